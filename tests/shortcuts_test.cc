@@ -1,4 +1,6 @@
 // The desktop icon and the Start Menu links, read back from disk with lnkinfo.
+#include "setup/shortcuts.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,10 +9,10 @@
 #include <set>
 
 #include "setup/Unit1.h"
-#include "setup/shortcuts.h"
 #include "setup/unit2.h"
 #include "support/installer_harness.h"
 #include "win/com.h"
+#include "win/posix/system_root.h"
 #include "win/system_root.h"
 
 namespace {
@@ -60,7 +62,8 @@ struct Shortcuts : ::testing::Test {
   void Install(bool desktop_box, bool menu_box, std::function<void()> before_ok = nullptr) {
     h.AgreeWhenShown();
     h.backend.Then([desktop_box, menu_box] {
-      if (setup::Form1->CheckBox1->Checked() != desktop_box) ui::HeadlessBackend::Click(setup::Form1->CheckBox1);
+      if (setup::Form1->CheckBox1->Checked() != desktop_box)
+        ui::HeadlessBackend::Click(setup::Form1->CheckBox1);
       if (setup::Form1->CheckBox2->Checked() != menu_box) ui::HeadlessBackend::Click(setup::Form1->CheckBox2);
     });
     h.Click([] { return setup::Form1->BitBtn3; });
@@ -74,14 +77,16 @@ TEST(ShortcutSets, DefaultsMakeTheFourStartMenuLinksAndBothBoxesFive) {
   for (bool desktop_box : {false, true}) {
     InstallerHarness run;
     std::string dsk = run.root.drive_c() + "/users/" + win::ProfileUserName() + "/Desktop";
-    std::string mnu = run.root.drive_c() + "/users/" + win::ProfileUserName() + "/Start Menu/Programs/Vantiro";
+    std::string mnu =
+        run.root.drive_c() + "/users/" + win::ProfileUserName() + "/Start Menu/Programs/Vantiro";
     run.AgreeWhenShown();
     if (desktop_box) run.Click([] { return setup::Form1->CheckBox1; });
     run.Click([] { return setup::Form1->BitBtn3; });
     run.Click([] { return setup::Form1->BitBtn5; });
     run.ExitWith(false, false);
     ASSERT_EQ(run.Run(), 0);
-    EXPECT_EQ(NamesIn(mnu), (std::set<std::string>{"Vantiro.lnk", "vnhelp.lnk", "ReadMe.lnk", "Uninstall.lnk"}));
+    EXPECT_EQ(NamesIn(mnu),
+              (std::set<std::string>{"Vantiro.lnk", "vnhelp.lnk", "ReadMe.lnk", "Uninstall.lnk"}));
     EXPECT_EQ(LocalPathOf(mnu + "/Vantiro.lnk"), "C:\\Program Files\\Vantiro\\vantro.exe");
     EXPECT_EQ(LocalPathOf(mnu + "/vnhelp.lnk"), "C:\\Program Files\\Vantiro\\vnhelp.doc");
     EXPECT_EQ(LocalPathOf(mnu + "/ReadMe.lnk"), "C:\\Program Files\\Vantiro\\readme.txt");
@@ -124,7 +129,8 @@ TEST_F(Shortcuts, ReinstallLeavesOneDesktopIconAndReplacesOldLinks) {
   ASSERT_EQ(h.Run(), 0);
   EXPECT_EQ(NamesIn(desktop), std::set<std::string>{"Vantiro.lnk"});
   EXPECT_EQ(LocalPathOf(desktop + "/Vantiro.lnk"), "C:\\Program Files\\Vantiro\\vantro.exe");
-  EXPECT_EQ(NamesIn(menu), (std::set<std::string>{"Vantiro.lnk", "vnhelp.lnk", "ReadMe.lnk", "Uninstall.lnk"}));
+  EXPECT_EQ(NamesIn(menu),
+            (std::set<std::string>{"Vantiro.lnk", "vnhelp.lnk", "ReadMe.lnk", "Uninstall.lnk"}));
   EXPECT_EQ(LocalPathOf(menu + "/Uninstall.lnk"), "C:\\windows\\uninst1.exe");
 }
 
@@ -161,8 +167,9 @@ const char kShellFolders[] =
     "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders]\r\n";
 
 TEST_F(Shortcuts, MissingShellFolderValueMakesPathsAtTheCurrentDrivesRoot) {
-  TempRoot::WriteFile(h.root.host() + "/user.reg", std::string("REGEDIT4\r\n\r\n") + kShellFolders +
-                                                       "\"Start Menu\"=\"C:\\\\users\\\\x\\\\Start Menu\"\r\n\r\n");
+  TempRoot::WriteFile(h.root.host() + "/user.reg",
+                      std::string("REGEDIT4\r\n\r\n") + kShellFolders +
+                          "\"Start Menu\"=\"C:\\\\users\\\\x\\\\Start Menu\"\r\n\r\n");
   Install(true, false);
   h.ExitWith(false, false);
   ASSERT_EQ(h.Run(), 0);

@@ -8,6 +8,7 @@
 #include "ui/application.h"
 #include "ui/registry.h"
 #include "win/files.h"
+#include "win/find_window.h"
 #include "win/paths.h"
 #include "win/process.h"
 #include "win/registry.h"

@@ -271,37 +271,5 @@ TEST_F(RegistryTest, MalformedHiveIsReportedAndNeverRewritten) {
   EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 }
 
-TEST_F(RegistryTest, SeedingFillsOnlyMissingShellFolders) {
-  const std::string shell_folders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-  const std::string profile = "C:\\users\\" + ProfileUserName() + "\\";
-  // A fresh system root comes seeded.
-  HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, shell_folders, KEY_READ, &key), ERROR_SUCCESS);
-  EXPECT_EQ(Query(key, "Desktop").data, Sz(profile + "Desktop"));
-  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
-
-  TempRoot::WriteFile(UserHive(), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" + shell_folders +
-                                      "]\r\n\"desktop\"=\"D:\\\\Mine\"\r\n\r\n");
-  ASSERT_TRUE(SeedUserShellFolders());
-
-  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, shell_folders, KEY_READ, &key), ERROR_SUCCESS);
-  EXPECT_EQ(Query(key, "Desktop").data, Sz("D:\\Mine"));
-  Read start_menu = Query(key, "Start Menu");
-  EXPECT_EQ(start_menu.type, REG_SZ);
-  EXPECT_EQ(start_menu.data, Sz(profile + "Start Menu"));
-  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
-
-  const std::string seeded = TempRoot::ReadFile(UserHive());
-  ASSERT_TRUE(SeedUserShellFolders());
-  EXPECT_EQ(TempRoot::ReadFile(UserHive()), seeded);
-
-  std::remove(UserHive().c_str());
-  ASSERT_TRUE(SeedUserShellFolders());
-  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, shell_folders, KEY_READ, &key), ERROR_SUCCESS);
-  EXPECT_EQ(Query(key, "Desktop").data, Sz(profile + "Desktop"));
-  EXPECT_EQ(Query(key, "Start Menu").data, Sz(profile + "Start Menu"));
-  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
-}
-
 }  // namespace
 }  // namespace win

@@ -8,6 +8,7 @@
 #include "setup/unit2.h"
 #include "ui/application.h"
 #include "win/paths.h"
+#include "win/posix/paths.h"
 
 namespace testing_support {
 
@@ -56,12 +57,13 @@ void InstallerHarness::AgreeWhenShown() {
 }
 
 void InstallerHarness::AnswerBox() {
-  backend.When([] { return OpenMessageBox() != nullptr; },
-               [this] {
-                 ui::TMessageForm* box = OpenMessageBox();
-                 boxes.push_back(ShownBox{box->Caption(), box->Message->Caption(), box->IconKind, clock.Now()});
-                 ui::HeadlessBackend::Click(box->OkButton);
-               });
+  backend.When(
+      [] { return OpenMessageBox() != nullptr; },
+      [this] {
+        ui::TMessageForm* box = OpenMessageBox();
+        boxes.push_back(ShownBox{box->Caption(), box->Message->Caption(), box->IconKind, clock.Now()});
+        ui::HeadlessBackend::Click(box->OkButton);
+      });
 }
 
 void InstallerHarness::Click(const std::function<ui::TControl*()>& control) {

@@ -1,6 +1,12 @@
+// The shell-link object against the host: saved files read back by lnkinfo and the parser, a save
+// replacing a file or link as a whole, refusals of the host, and the temporaries a killed save left.
+#include "win/com.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -11,7 +17,6 @@
 #include "support/temp_root.h"
 #include "support/unprivileged.h"
 #include "win/codepage.h"
-#include "win/com.h"
 #include "win/shell_link.h"
 
 namespace win {
@@ -162,6 +167,25 @@ TEST_F(ShellLinkObjectTest, SaveReplacesAFileOrALinkAtTheNameAsAWhole) {
   EXPECT_EQ(ParsedLink(host).local_base_path, "C:\\b.exe");
   EXPECT_EQ(TempRoot::ReadFile(victim), "keep me");
   EXPECT_EQ(Names(c_ + "/links"), std::vector<std::string>{"Vantiro.lnk"});
+}
+
+// A Save killed mid-write leaves its hidden temporary file beside the shortcut (on the user's desktop);
+// the next Save to that name removes it, but never one whose writer still runs, nor another name's.
+TEST_F(ShellLinkObjectTest, NextSaveRemovesWhatAKilledSaveLeft) {
+  pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+  const std::string dead_writer = ".Vantiro.lnk.tmp-" + std::to_string(dead) + "-00000000deadbeef";
+  const std::string live_writer = ".Vantiro.lnk.tmp-" + std::to_string(getpid()) + "-00000000feedface";
+  const std::string other_name = ".Other.lnk.tmp-" + std::to_string(dead) + "-0000000000000001";
+  for (const auto& name : {dead_writer, live_writer, other_name})
+    TempRoot::WriteFile(c_ + "/links/" + name, "partial");
+
+  ASSERT_EQ(SaveShortcut("C:\\a.exe", u"C:\\links\\Vantiro.lnk"), S_OK);
+  EXPECT_EQ(ParsedLink(c_ + "/links/Vantiro.lnk").local_base_path, "C:\\a.exe");
+  std::vector<std::string> expected = {live_writer, other_name, "Vantiro.lnk"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Names(c_ + "/links"), expected);
 }
 
 TEST_F(ShellLinkObjectTest, SaveThatCannotWriteFailsAndLeavesNothing) {

@@ -1,5 +1,7 @@
 // The registry store against real processes: file permissions of an ordinary user, writers racing each
 // other, and writers killed in the middle of a change.
+#include "win/posix/registry.h"
+
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -15,6 +18,7 @@
 
 #include "support/temp_root.h"
 #include "support/unprivileged.h"
+#include "win/posix/system_root.h"
 #include "win/registry.h"
 
 namespace win {
@@ -249,6 +253,41 @@ TEST_F(RegistryPosixTest, KilledWriterLeavesAWholeHiveWithEveryFinishedChange) {
   ASSERT_EQ(SetDword(key, "after", 1), ERROR_SUCCESS);
   EXPECT_TRUE(Leftovers(root_.host()).empty());
   EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+}
+
+// The shell-folder values the root is seeded with: a fresh root has them; seeding again fills only
+// what is missing, keeps what the user set, and leaves a complete hive byte for byte as it was.
+TEST_F(RegistryPosixTest, SeedingFillsOnlyMissingShellFolders) {
+  const std::string shell_folders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  const std::string profile = "C:\\users\\" + ProfileUserName() + "\\";
+  const std::string user_hive = root_.host() + "/user.reg";
+  auto value = [&](const std::string& name) {
+    HKEY key = nullptr;
+    char data[512] = {};
+    DWORD size = sizeof data, type = 0;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, shell_folders, KEY_READ, &key) != ERROR_SUCCESS)
+      return std::string("no key");
+    LONG result = RegQueryValueExA(key, name, &type, reinterpret_cast<BYTE*>(data), &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS || type != REG_SZ || size == 0) return "error " + std::to_string(result);
+    return std::string(data, size - 1);
+  };
+  EXPECT_EQ(value("Desktop"), profile + "Desktop");
+
+  TempRoot::WriteFile(user_hive, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" + shell_folders +
+                                     "]\r\n\"desktop\"=\"D:\\\\Mine\"\r\n\r\n");
+  ASSERT_TRUE(SeedUserShellFolders());
+  EXPECT_EQ(value("Desktop"), "D:\\Mine");
+  EXPECT_EQ(value("Start Menu"), profile + "Start Menu");
+
+  const std::string seeded = TempRoot::ReadFile(user_hive);
+  ASSERT_TRUE(SeedUserShellFolders());
+  EXPECT_EQ(TempRoot::ReadFile(user_hive), seeded);
+
+  std::remove(user_hive.c_str());
+  ASSERT_TRUE(SeedUserShellFolders());
+  EXPECT_EQ(value("Desktop"), profile + "Desktop");
+  EXPECT_EQ(value("Start Menu"), profile + "Start Menu");
 }
 
 }  // namespace
