@@ -251,14 +251,14 @@ bool FolderLock::TryAcquire(const std::string& folder) {
     close(fd);
     return Fail(error, posix::HostCall::kOpenFolder);
   }
-  fd_ = fd;
+  handle_ = fd;
   return true;
 }
 
 void FolderLock::Release() {
-  if (fd_ < 0) return;
-  close(fd_);  // closing the only descriptor of this open drops the lock
-  fd_ = -1;
+  if (handle_ < 0) return;
+  close(static_cast<int>(handle_));  // closing the only descriptor of this open drops the lock
+  handle_ = -1;
 }
 
 }  // namespace win
