@@ -62,8 +62,8 @@ FltkWidgetClass UpdatingWidgetClass(std::function<bool(int)> owns_key = nullptr)
 }
 
 // The framework's standard controls (widgets.cc). The backend registers them when it starts (again is
-// harmless: a class registered again replaces its entry); a file
-// that adds widgets for more classes declares its own registration here and the backend calls it too.
+// harmless: a class registered again replaces its entry); a file that adds widgets for more classes
+// declares its own registration here and the backend calls it too.
 void RegisterStandardWidgets();
 // The directory list and the drive box (file_controls_widgets.cc).
 void RegisterFileControlWidgets();
