@@ -1,7 +1,6 @@
 #include "win/paths.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
