@@ -1,44 +1,25 @@
 // The desktop icon and the Start Menu links, read back from disk with lnkinfo.
+#include "setup/shortcuts.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <set>
 
 #include "setup/Unit1.h"
-#include "setup/shortcuts.h"
 #include "setup/unit2.h"
 #include "support/installer_harness.h"
+#include "support/lnk_reader.h"
 #include "win/com.h"
 #include "win/system_root.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::HaveLnkinfo;
 using testing_support::InstallerHarness;
+using testing_support::LnkLocalPath;
 using testing_support::TempRoot;
-
-// lnkinfo's "Local path" of a shortcut file, or "" when it cannot read one.
-std::string LocalPathOf(const std::string& lnk) {
-  std::string command = "lnkinfo '" + lnk + "' 2>/dev/null";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return "";
-  char line[4096];
-  const std::string key = "Local path";
-  while (fgets(line, sizeof line, pipe.get())) {
-    std::string s(line);
-    auto at = s.find(key);
-    if (at == std::string::npos) continue;
-    auto colon = s.find(": ", at);
-    std::string value = s.substr(colon + 2);
-    while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
-    return value;
-  }
-  return "";
-}
-
-bool HaveLnkinfo() { return std::system("command -v lnkinfo >/dev/null 2>&1") == 0; }
 
 std::set<std::string> NamesIn(const std::string& dir) {
   std::set<std::string> names;
@@ -60,7 +41,8 @@ struct Shortcuts : ::testing::Test {
   void Install(bool desktop_box, bool menu_box, std::function<void()> before_ok = nullptr) {
     h.AgreeWhenShown();
     h.backend.Then([desktop_box, menu_box] {
-      if (setup::Form1->CheckBox1->Checked() != desktop_box) ui::HeadlessBackend::Click(setup::Form1->CheckBox1);
+      if (setup::Form1->CheckBox1->Checked() != desktop_box)
+        ui::HeadlessBackend::Click(setup::Form1->CheckBox1);
       if (setup::Form1->CheckBox2->Checked() != menu_box) ui::HeadlessBackend::Click(setup::Form1->CheckBox2);
     });
     h.Click([] { return setup::Form1->BitBtn3; });
@@ -74,21 +56,23 @@ TEST(ShortcutSets, DefaultsMakeTheFourStartMenuLinksAndBothBoxesFive) {
   for (bool desktop_box : {false, true}) {
     InstallerHarness run;
     std::string dsk = run.root.drive_c() + "/users/" + win::ProfileUserName() + "/Desktop";
-    std::string mnu = run.root.drive_c() + "/users/" + win::ProfileUserName() + "/Start Menu/Programs/Vantiro";
+    std::string mnu =
+        run.root.drive_c() + "/users/" + win::ProfileUserName() + "/Start Menu/Programs/Vantiro";
     run.AgreeWhenShown();
     if (desktop_box) run.Click([] { return setup::Form1->CheckBox1; });
     run.Click([] { return setup::Form1->BitBtn3; });
     run.Click([] { return setup::Form1->BitBtn5; });
     run.ExitWith(false, false);
     ASSERT_EQ(run.Run(), 0);
-    EXPECT_EQ(NamesIn(mnu), (std::set<std::string>{"Vantiro.lnk", "vnhelp.lnk", "ReadMe.lnk", "Uninstall.lnk"}));
-    EXPECT_EQ(LocalPathOf(mnu + "/Vantiro.lnk"), "C:\\Program Files\\Vantiro\\vantro.exe");
-    EXPECT_EQ(LocalPathOf(mnu + "/vnhelp.lnk"), "C:\\Program Files\\Vantiro\\vnhelp.doc");
-    EXPECT_EQ(LocalPathOf(mnu + "/ReadMe.lnk"), "C:\\Program Files\\Vantiro\\readme.txt");
-    EXPECT_EQ(LocalPathOf(mnu + "/Uninstall.lnk"), "C:\\windows\\uninst1.exe");
+    EXPECT_EQ(NamesIn(mnu),
+              (std::set<std::string>{"Vantiro.lnk", "vnhelp.lnk", "ReadMe.lnk", "Uninstall.lnk"}));
+    EXPECT_EQ(LnkLocalPath(mnu + "/Vantiro.lnk"), "C:\\Program Files\\Vantiro\\vantro.exe");
+    EXPECT_EQ(LnkLocalPath(mnu + "/vnhelp.lnk"), "C:\\Program Files\\Vantiro\\vnhelp.doc");
+    EXPECT_EQ(LnkLocalPath(mnu + "/ReadMe.lnk"), "C:\\Program Files\\Vantiro\\readme.txt");
+    EXPECT_EQ(LnkLocalPath(mnu + "/Uninstall.lnk"), "C:\\windows\\uninst1.exe");
     if (desktop_box) {
       EXPECT_EQ(NamesIn(dsk), std::set<std::string>{"Vantiro.lnk"});
-      EXPECT_EQ(LocalPathOf(dsk + "/Vantiro.lnk"), "C:\\Program Files\\Vantiro\\vantro.exe");
+      EXPECT_EQ(LnkLocalPath(dsk + "/Vantiro.lnk"), "C:\\Program Files\\Vantiro\\vantro.exe");
     } else {
       EXPECT_TRUE(NamesIn(dsk).empty());
     }
@@ -123,9 +107,10 @@ TEST_F(Shortcuts, ReinstallLeavesOneDesktopIconAndReplacesOldLinks) {
   h.ExitWith(false, false);
   ASSERT_EQ(h.Run(), 0);
   EXPECT_EQ(NamesIn(desktop), std::set<std::string>{"Vantiro.lnk"});
-  EXPECT_EQ(LocalPathOf(desktop + "/Vantiro.lnk"), "C:\\Program Files\\Vantiro\\vantro.exe");
-  EXPECT_EQ(NamesIn(menu), (std::set<std::string>{"Vantiro.lnk", "vnhelp.lnk", "ReadMe.lnk", "Uninstall.lnk"}));
-  EXPECT_EQ(LocalPathOf(menu + "/Uninstall.lnk"), "C:\\windows\\uninst1.exe");
+  EXPECT_EQ(LnkLocalPath(desktop + "/Vantiro.lnk"), "C:\\Program Files\\Vantiro\\vantro.exe");
+  EXPECT_EQ(NamesIn(menu),
+            (std::set<std::string>{"Vantiro.lnk", "vnhelp.lnk", "ReadMe.lnk", "Uninstall.lnk"}));
+  EXPECT_EQ(LnkLocalPath(menu + "/Uninstall.lnk"), "C:\\windows\\uninst1.exe");
 }
 
 TEST_F(Shortcuts, StartMenuWithoutItsProgramsFolderGivesNoLinksAndNoMessage) {
@@ -135,7 +120,7 @@ TEST_F(Shortcuts, StartMenuWithoutItsProgramsFolderGivesNoLinksAndNoMessage) {
   ASSERT_EQ(h.Run(), 0);
   EXPECT_TRUE(h.boxes.empty());
   EXPECT_FALSE(TempRoot::Exists(profile + "/Start Menu/Programs"));
-  EXPECT_EQ(LocalPathOf(desktop + "/Vantiro.lnk"), "C:\\Program Files\\Vantiro\\vantro.exe");
+  EXPECT_EQ(LnkLocalPath(desktop + "/Vantiro.lnk"), "C:\\Program Files\\Vantiro\\vantro.exe");
 }
 
 // Windows files take longer paths than a shortcut's target may be (259 characters): installed there,
@@ -154,20 +139,21 @@ TEST_F(Shortcuts, TargetTooLongForAShortcutLeavesThatShortcutMissing) {
                                "/vantro.exe"));
   EXPECT_TRUE(NamesIn(desktop).empty());
   EXPECT_EQ(NamesIn(menu), std::set<std::string>{"Uninstall.lnk"});
-  EXPECT_EQ(LocalPathOf(menu + "/Uninstall.lnk"), "C:\\windows\\uninst1.exe");
+  EXPECT_EQ(LnkLocalPath(menu + "/Uninstall.lnk"), "C:\\windows\\uninst1.exe");
 }
 
 const char kShellFolders[] =
     "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders]\r\n";
 
 TEST_F(Shortcuts, MissingShellFolderValueMakesPathsAtTheCurrentDrivesRoot) {
-  TempRoot::WriteFile(h.root.host() + "/user.reg", std::string("REGEDIT4\r\n\r\n") + kShellFolders +
-                                                       "\"Start Menu\"=\"C:\\\\users\\\\x\\\\Start Menu\"\r\n\r\n");
+  TempRoot::WriteFile(h.root.host() + "/user.reg",
+                      std::string("REGEDIT4\r\n\r\n") + kShellFolders +
+                          "\"Start Menu\"=\"C:\\\\users\\\\x\\\\Start Menu\"\r\n\r\n");
   Install(true, false);
   h.ExitWith(false, false);
   ASSERT_EQ(h.Run(), 0);
   EXPECT_EQ(setup::DesktopDir, "");
-  EXPECT_EQ(LocalPathOf(h.root.drive_c() + "/Vantiro.lnk"), "C:\\Program Files\\Vantiro\\vantro.exe");
+  EXPECT_EQ(LnkLocalPath(h.root.drive_c() + "/Vantiro.lnk"), "C:\\Program Files\\Vantiro\\vantro.exe");
 }
 
 TEST_F(Shortcuts, NonStringDesktopValueStopsBeforeAnythingIsCopied) {

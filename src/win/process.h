@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "win/types.h"
 
@@ -17,6 +18,9 @@ enum : UINT { SW_HIDE = 0, SW_SHOWNORMAL = 1 };
 // through wine when it is installed. Returns a value above 31 on success, else ERROR_FILE_NOT_FOUND (2),
 // ERROR_PATH_NOT_FOUND (3) or 11 (bad format), as WinExec does.
 UINT WinExec(const std::string& command_line, UINT show_command);
+// Test hook: while `record` is set, every WinExec call first appends the command line it was given,
+// whether or not a program then starts. Null stops the recording.
+void RecordWinExecForTests(std::vector<std::string>* record);
 
 using HWND = std::uintptr_t;
 // The first top-level window on the X display whose title equals `title` but for case (class is ignored
