@@ -24,14 +24,17 @@ namespace {
 // An X server of our own for the window tests, started once for the suite.
 class FindWindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { server_ = new testing_support::XDisplay("640x480x24"); }
+  static void SetUpTestSuite() {
+    if (testing_support::XDisplay::XvfbInstalled()) server_ = new testing_support::XDisplay("640x480x24");
+  }
   static void TearDownTestSuite() {
     delete server_;
     server_ = nullptr;
   }
 
   void SetUp() override {
-    if (!server_->ok()) GTEST_SKIP() << "no Xvfb";
+    if (!server_) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(server_->ok()) << "Xvfb did not come up";
   }
 
   void TearDown() override {

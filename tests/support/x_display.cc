@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -60,6 +61,8 @@ std::string ReadDisplayNumber(int fd) {
 }
 
 }  // namespace
+
+bool XDisplay::XvfbInstalled() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
 
 XDisplay::XDisplay(const std::string& screen) {
   int fds[2];

@@ -12,6 +12,9 @@ namespace testing_support {
 
 class XDisplay {
  public:
+  // Whether Xvfb is installed: tests skip without it. Installed, a server that does not come up fails.
+  static bool XvfbInstalled();
+
   explicit XDisplay(const std::string& screen = "800x600x24");  // starts Xvfb; ok() tells whether it came up
   ~XDisplay();                                                  // ends what it started; DISPLAY is as before
   XDisplay(const XDisplay&) = delete;
