@@ -31,6 +31,10 @@ session_start() {
 session_make_root() {
   # The installer seeds the rest of the root on first use; the hosts file is ours, so it is made first.
   mkdir -p "$WINROOT/drive_c/windows/system32/drivers/etc"
+  session_write_hosts
+}
+
+session_write_hosts() {
   printf '# demo hosts\r\n127.0.0.1 localhost\r\n%s signup.vantiro.example\r\n' "$SIGNUP_ADDRESS" \
     > "$WINROOT/drive_c/windows/system32/drivers/etc/hosts"
 }
@@ -66,10 +70,23 @@ session_start_display() {
 }
 
 session_start_receiver() {
-  python3 "$SESSION_DIR/signup_receiver.py" "$SIGNUP_ADDRESS" 9000 "$RECEIVED" \
-    >"$WORK/receiver.log" 2>&1 &
-  SESSION_PIDS+=($!)
-  for _ in $(seq 100); do [ -f "$RECEIVED/ready" ] && return 0; sleep 0.05; done
+  local pid
+  for _ in $(seq 10); do
+    python3 "$SESSION_DIR/signup_receiver.py" "$SIGNUP_ADDRESS" 9000 "$RECEIVED" \
+      >"$WORK/receiver.log" 2>&1 &
+    pid=$!
+    SESSION_PIDS+=($pid)
+    for _ in $(seq 100); do
+      [ -f "$RECEIVED/ready" ] && return 0
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill -0 "$pid" 2>/dev/null && break
+    # Another session's receiver holds the address: any other loopback address serves as well.
+    grep -q 'Address already in use' "$WORK/receiver.log" || break
+    SIGNUP_ADDRESS=127.0.$((RANDOM % 250 + 1)).$((RANDOM % 250 + 1))
+    session_write_hosts
+  done
   session_log "the sign-up receiver did not start (see $WORK/receiver.log)"
   return 1
 }

@@ -20,6 +20,7 @@ E2E_REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 ART="$E2E_BUILD/e2e-artifacts/$E2E_TEST"
 E2E_STEP=0
 E2E_SKIPPED=77  # the exit code of a test that cannot run here; CTest's SKIP_RETURN_CODE
+E2E_PLANTED=()  # programs planted with plant_program
 E2E_BEGAN=$(date +%s)
 unset VANTIRO_DEMO_TITLE  # the demo program must be titled "Vantiro", as the installer looks for it
 
@@ -34,6 +35,8 @@ e2e_finish() {
   [ "$code" -eq 0 ] || [ "$code" -eq "$E2E_SKIPPED" ] && failed=""
   if [ -n "$failed" ] && [ -n "${SHOTS:-}" ] && xdpyinfo >/dev/null 2>&1; then shot "zz-at-failure" 2>/dev/null; fi
   session_stop
+  local planted
+  for planted in "${E2E_PLANTED[@]}"; do kill $(pids_started "$planted") 2>/dev/null; done
   if [ -z "$failed" ]; then
     [ -n "${E2E_KEEP:-}" ] && echo "artifacts kept in $ART" || rm -rf "$ART"
     return 0
@@ -340,15 +343,13 @@ pids_running() {
   done
 }
 
-# plant_program HOST_FILE: a program at HOST_FILE that only stays, until it is ended: started, it is
-# sure to be a running process when looked for.
+# plant_program HOST_FILE: a program at HOST_FILE that only stays (until ended, ten minutes at most):
+# started, it is sure to be a running process when looked for. The test's end ends any still running.
 plant_program() {
   mkdir -p "$(dirname "$1")"
-  printf '#!/bin/sh
-# stays until ended
-while :; do sleep 1; done
-' >"$1"
+  printf '#!/bin/sh\n# stays until ended\nfor i in $(seq 600); do sleep 1; done\n' >"$1"
   chmod 755 "$1"
+  E2E_PLANTED+=("$1")
 }
 
 # pids_started HOST_FILE: processes running that file, as their executable or as the script their
