@@ -17,6 +17,7 @@
 #include "support/watchdog.h"
 #include "ui/application.h"
 #include "ui/controls.h"
+#include "ui/fltk/fltk_test_input.h"
 #include "ui/fltk/fltk_widgets.h"
 #include "ui/forms.h"
 #include "ui/timer.h"
@@ -66,34 +67,9 @@ class TTestForm : public TForm {
   int clicks = 0;
 };
 
-Fl_Window* WindowTitled(const std::string& title) {
-  for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
-    if (w->label() && title == w->label()) return w;
-  return nullptr;
-}
-
-void Key(Fl_Window* window, int key, const char* text = "", int state = 0) {
-  Fl::e_keysym = key;
-  Fl::e_text = const_cast<char*>(text);
-  Fl::e_length = static_cast<int>(std::strlen(text));
-  Fl::e_state = state;
-  Fl::handle(FL_KEYBOARD, window);
-  Fl::e_state = 0;
-}
-
-void Click(Fl_Window* window, int x, int y) {
-  Fl::e_x = x;
-  Fl::e_y = y;
-  Fl::e_x_root = window->x() + x;
-  Fl::e_y_root = window->y() + y;
-  Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
-  Fl::e_state = FL_BUTTON1;
-  Fl::e_clicks = 0;
-  Fl::e_is_click = 1;
-  Fl::handle(FL_PUSH, window);
-  Fl::e_state = 0;
-  Fl::handle(FL_RELEASE, window);
-}
+using fltk_test::Click;
+using fltk_test::Key;
+using fltk_test::WindowTitled;
 
 using Rgb = std::array<int, 3>;
 
