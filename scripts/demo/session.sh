@@ -75,13 +75,17 @@ session_start_receiver() {
     python3 "$SESSION_DIR/signup_receiver.py" "$SIGNUP_ADDRESS" 9000 "$RECEIVED" \
       >"$WORK/receiver.log" 2>&1 &
     pid=$!
-    SESSION_PIDS+=($pid)
     for _ in $(seq 100); do
-      [ -f "$RECEIVED/ready" ] && return 0
+      [ -f "$RECEIVED/ready" ] && break
       kill -0 "$pid" 2>/dev/null || break
       sleep 0.05
     done
-    kill -0 "$pid" 2>/dev/null && break
+    if kill -0 "$pid" 2>/dev/null; then  # only a live process is remembered: its PID is not reused
+      SESSION_PIDS+=($pid)
+      [ -f "$RECEIVED/ready" ] && return 0
+      break
+    fi
+    wait "$pid" 2>/dev/null
     # Another session's receiver holds the address: any other loopback address serves as well.
     grep -q 'Address already in use' "$WORK/receiver.log" || break
     SIGNUP_ADDRESS=127.0.$((RANDOM % 250 + 1)).$((RANDOM % 250 + 1))
