@@ -110,15 +110,9 @@ big_engine=$median_engine big_reference=$median_reference big_ratio=$median_rati
 
 # ---- start-up
 
-display=
-for n in $(seq 150 199); do
-  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] || { display=:$n; break; }
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not come up on $display (see $work/xvfb.log)"; exit 1; }
+source tests/support/xvfb.sh
+start_xvfb "$work/xvfb.log" || { echo "Xvfb did not come up (see $work/xvfb.log)"; exit 1; }
+pids+=("$XVFB_PID")
 
 start_root=$work/startup-root
 mkdir -p "$start_root/drive_c/Temp/Setup"
@@ -128,7 +122,7 @@ run_setup() {
     --title Installation --title "License Agreement & Disclaimer" -- "$build/setup")
 }
 run_window() { "$build/bench/map_wait" --title Vantiro -- "$build/vantiro_window"; }
-echo "start-up: $rounds rounds under Xvfb $display, setup and vantiro_window alternating"
+echo "start-up: $rounds rounds under Xvfb $DISPLAY, setup and vantiro_window alternating"
 run_setup >/dev/null && run_window >/dev/null  # seeds the root, loads the libraries and fonts once
 setup_times=() window_times=() startup_ratios=()
 for ((r = 1; r <= rounds; ++r)); do

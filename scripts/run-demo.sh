@@ -73,8 +73,7 @@ tr -d '\r' <"$WINROOT/system.reg" | awk '/^\[/{p=(tolower($0) ~ /uninstall\\vant
 echo "Shortcuts:"
 profile=$(ls "$WINROOT/drive_c/users" | head -n 1)
 find "$WINROOT/drive_c/users/$profile" -name '*.lnk' | sort | while read -r lnk; do
-  target=$(lnkinfo "$lnk" 2>/dev/null | sed -n 's/^[[:space:]]*Local path[[:space:]]*: //p' | head -n 1)
-  echo "  ${lnk#$WINROOT/drive_c/} -> $target"
+  echo "  ${lnk#$WINROOT/drive_c/} -> $(lnk_local_path "$lnk")"
 done
 echo "Sign-up notices received:"
 for f in "$RECEIVED"/conn-*.part "$RECEIVED"/conn-*.bin; do

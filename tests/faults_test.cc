@@ -19,8 +19,10 @@
 
 #include "setup/Unit1.h"
 #include "setup/unit2.h"
+#include "support/child_process.h"
 #include "support/installer_harness.h"
 #include "win/posix/system_root.h"
+#include "support/scoped_env.h"
 #include "win/system_root.h"
 
 namespace {
@@ -70,32 +72,10 @@ std::vector<std::string> Leftovers(const std::string& folder) {
 // with a full disk's error while this process keeps its own limits. Returns what `body` returned, or
 // "child failed: ..." when the child did not finish normally (a crash, or SIGXFSZ not ignored).
 std::string RunWithFileSizeLimit(rlim_t limit, const std::function<std::string()>& body) {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return "child failed: no pipe";
-  pid_t pid = fork();
-  if (pid < 0) return "child failed: no fork";
-  if (pid == 0) {
-    close(pipe_fds[0]);
+  return testing_support::RunInChild(body, [limit] {
     rlimit rl{limit, limit};
-    if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(3);
-    std::string result = body();
-    for (size_t done = 0; done < result.size();) {
-      ssize_t n = write(pipe_fds[1], result.data() + done, result.size() - done);
-      if (n <= 0) _exit(4);
-      done += static_cast<size_t>(n);
-    }
-    _exit(0);
-  }
-  close(pipe_fds[1]);
-  std::string result;
-  char buffer[4096];
-  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
-    result.append(buffer, static_cast<size_t>(n));
-  close(pipe_fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed: status " + std::to_string(status);
-  return result;
+    return setrlimit(RLIMIT_FSIZE, &rl) == 0;
+  });
 }
 
 // ---- a full disk
@@ -292,16 +272,9 @@ class Outside {
     path_ = pattern;
     TempRoot::WriteFile(file(), "outside file: keep me\n");
     TempRoot::WriteFile(folder() + "/inside.txt", "outside folder: keep me\n");
-    const char* tmpdir = std::getenv("TMPDIR");
-    saved_tmpdir_ = tmpdir ? tmpdir : "";
-    had_tmpdir_ = tmpdir != nullptr;
-    setenv("TMPDIR", path_.c_str(), 1);
+    tmpdir_.Set(path_);
   }
   ~Outside() {
-    if (had_tmpdir_)
-      setenv("TMPDIR", saved_tmpdir_.c_str(), 1);
-    else
-      unsetenv("TMPDIR");
     std::error_code ec;
     fs::remove_all(path_, ec);
   }
@@ -328,8 +301,7 @@ class Outside {
 
  private:
   std::string path_;
-  std::string saved_tmpdir_;
-  bool had_tmpdir_ = false;
+  testing_support::ScopedEnv tmpdir_{"TMPDIR"};
 };
 
 TEST(StrangeInstallDirectory, NoneCrashesLosesFilesOrWritesOutsideTheRoot) {

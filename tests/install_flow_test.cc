@@ -9,6 +9,7 @@
 #include "setup/Unit1.h"
 #include "setup/unit2.h"
 #include "support/installer_harness.h"
+#include "win/process.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST_F(InstallFlow, ExistingInstallationIsReplacedAndOldDocumentRemoved) {
   TempRoot::WriteFile(h.root.drive_c() + "/windows/uninst1.exe", "old");
   h.InstallWithEmail("");
   h.ExitWith(false, false);
-  h.Run();
+  EXPECT_EQ(h.Run(), 0);
   ExpectInstalledIn(dir);
   EXPECT_FALSE(TempRoot::Exists(dir + "/vantro.doc"));
   ExpectSourceEmptied();
@@ -264,16 +265,37 @@ TEST_F(InstallFlow, ExitStartsTheProgramAndTheReleaseNotesAsTicked) {
   EXPECT_NE(document.find("Program Files/Vantiro/readme.txt"), std::string::npos) << document;
 }
 
-TEST_F(InstallFlow, ExitWithBothBoxesClearedOnlyCloses) {
-  std::string marks = h.root.host() + "/marks";
-  fs::create_directories(marks);
-  TempRoot::WriteFile(h.source + "/vantro.exe", "#!/bin/sh\necho started > '" + marks + "/program'\n");
-  fs::permissions(h.source + "/vantro.exe", fs::perms::owner_all);
-  h.InstallWithEmail("");
-  h.ExitWith(false, false);
-  EXPECT_EQ(h.Run(), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_FALSE(TempRoot::Exists(marks + "/program"));
+// What Exit starts, as the command lines the installer hands to WinExec: nothing with both boxes
+// cleared; else what is ticked, the program first, each path quoted (the installation directory holds
+// a space: unquoted, a C:\Program.exe would start instead).
+TEST_F(InstallFlow, ExitStartsExactlyWhatIsTicked) {
+  const std::string program = "\"C:\\Program Files\\Vantiro\\vantro.exe\"";
+  const std::string notes = "\"C:\\windows\\notepad.exe\" \"C:\\Program Files\\Vantiro\\readme.txt\"";
+  struct Case {
+    bool run_program, view_notes;
+    std::vector<std::string> started;
+  } cases[] = {
+      {false, false, {}},
+      {true, false, {program}},
+      {false, true, {notes}},
+      {true, true, {program, notes}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "run " << c.run_program << ", notes " << c.view_notes);
+    InstallerHarness run;
+    // Started for real: an editor that does nothing (the seeded one would open a window).
+    const std::string editor = run.root.drive_c() + "/windows/notepad.exe";
+    TempRoot::WriteFile(editor, "#!/bin/sh\n");
+    fs::permissions(editor, fs::perms::owner_all);
+    run.InstallWithEmail("");
+    run.ExitWith(c.run_program, c.view_notes);
+    std::vector<std::string> started;
+    win::RecordWinExecForTests(&started);
+    const int code = run.Run();
+    win::RecordWinExecForTests(nullptr);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(started, c.started);
+  }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The installer refuses to run beside a running copy of the product: a top-level window titled
-// "Vantiro" (in any case, as Windows compares titles) on the display. Needs Xvfb and the demo product's window program.
+// "Vantiro" (in any case, as Windows compares titles) on the display. Needs Xvfb and the demo product's
+// window program.
 #include <gtest/gtest.h>
 
 #include "setup/Unit1.h"
 #include "setup/Unit4.h"
 #include "support/installer_harness.h"
+#include "support/scoped_env.h"
 #include "support/x_display.h"
 
 namespace {
@@ -19,8 +21,9 @@ const char kRunning[] =
 std::string DemoWindowProgram() { return std::string(BUILD_DIR) + "/vantiro_window"; }
 
 TEST(RunningCopyGuard, MessageBeforeAnyWindowThenTheProgramEndsAboutOneSecondAfterOk) {
+  if (!testing_support::XDisplay::XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
   testing_support::XDisplay display;
-  if (!display.ok()) GTEST_SKIP() << "Xvfb is not available";
+  ASSERT_TRUE(display.ok()) << "Xvfb did not come up";
   ASSERT_TRUE(display.StartWindowProgram({DemoWindowProgram()}, "Vantiro"));
 
   InstallerHarness h;
@@ -50,15 +53,15 @@ TEST(RunningCopyGuard, MessageBeforeAnyWindowThenTheProgramEndsAboutOneSecondAft
 }
 
 TEST(RunningCopyGuard, SimilarTitlesDoNotCount) {
+  if (!testing_support::XDisplay::XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
   testing_support::XDisplay display;
-  if (!display.ok()) GTEST_SKIP() << "Xvfb is not available";
+  ASSERT_TRUE(display.ok()) << "Xvfb did not come up";
   // The demo window program takes its title from VANTIRO_DEMO_TITLE.
   for (const char* title : {"Vantiro 1.1", "Vantiro Setup", "Setup"}) {
     SCOPED_TRACE(title);
-    setenv("VANTIRO_DEMO_TITLE", title, 1);
+    testing_support::ScopedEnv demo_title("VANTIRO_DEMO_TITLE", title);
     ASSERT_TRUE(display.StartWindowProgram({DemoWindowProgram()}, title));
   }
-  unsetenv("VANTIRO_DEMO_TITLE");
   InstallerHarness h;
   h.AgreeWhenShown();
   h.Click([] { return setup::Form1->BitBtn2; });  // Quit

@@ -3,14 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <set>
 
 #include "setup/Unit1.h"
 #include "setup/unit2.h"
 #include "support/installer_harness.h"
+#include "support/lnk_reader.h"
 #include "win/com.h"
 #include "win/posix/system_root.h"
 #include "win/system_root.h"
@@ -18,29 +17,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::HaveLnkinfo;
 using testing_support::InstallerHarness;
+using testing_support::LnkLocalPath;
 using testing_support::TempRoot;
-
-// lnkinfo's "Local path" of a shortcut file, or "" when it cannot read one.
-std::string LocalPathOf(const std::string& lnk) {
-  std::string command = "lnkinfo '" + lnk + "' 2>/dev/null";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return "";
-  char line[4096];
-  const std::string key = "Local path";
-  while (fgets(line, sizeof line, pipe.get())) {
-    std::string s(line);
-    auto at = s.find(key);
-    if (at == std::string::npos) continue;
-    auto colon = s.find(": ", at);
-    std::string value = s.substr(colon + 2);
-    while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
-    return value;
-  }
-  return "";
-}
-
-bool HaveLnkinfo() { return std::system("command -v lnkinfo >/dev/null 2>&1") == 0; }
 
 std::set<std::string> NamesIn(const std::string& dir) {
   std::set<std::string> names;
@@ -87,13 +67,13 @@ TEST(ShortcutSets, DefaultsMakeTheFourStartMenuLinksAndBothBoxesFive) {
     ASSERT_EQ(run.Run(), 0);
     EXPECT_EQ(NamesIn(mnu),
               (std::set<std::string>{"Vantiro.lnk", "vnhelp.lnk", "ReadMe.lnk", "Uninstall.lnk"}));
-    EXPECT_EQ(LocalPathOf(mnu + "/Vantiro.lnk"), "C:\\Program Files\\Vantiro\\vantro.exe");
-    EXPECT_EQ(LocalPathOf(mnu + "/vnhelp.lnk"), "C:\\Program Files\\Vantiro\\vnhelp.doc");
-    EXPECT_EQ(LocalPathOf(mnu + "/ReadMe.lnk"), "C:\\Program Files\\Vantiro\\readme.txt");
-    EXPECT_EQ(LocalPathOf(mnu + "/Uninstall.lnk"), "C:\\windows\\uninst1.exe");
+    EXPECT_EQ(LnkLocalPath(mnu + "/Vantiro.lnk"), "C:\\Program Files\\Vantiro\\vantro.exe");
+    EXPECT_EQ(LnkLocalPath(mnu + "/vnhelp.lnk"), "C:\\Program Files\\Vantiro\\vnhelp.doc");
+    EXPECT_EQ(LnkLocalPath(mnu + "/ReadMe.lnk"), "C:\\Program Files\\Vantiro\\readme.txt");
+    EXPECT_EQ(LnkLocalPath(mnu + "/Uninstall.lnk"), "C:\\windows\\uninst1.exe");
     if (desktop_box) {
       EXPECT_EQ(NamesIn(dsk), std::set<std::string>{"Vantiro.lnk"});
-      EXPECT_EQ(LocalPathOf(dsk + "/Vantiro.lnk"), "C:\\Program Files\\Vantiro\\vantro.exe");
+      EXPECT_EQ(LnkLocalPath(dsk + "/Vantiro.lnk"), "C:\\Program Files\\Vantiro\\vantro.exe");
     } else {
       EXPECT_TRUE(NamesIn(dsk).empty());
     }
@@ -128,10 +108,10 @@ TEST_F(Shortcuts, ReinstallLeavesOneDesktopIconAndReplacesOldLinks) {
   h.ExitWith(false, false);
   ASSERT_EQ(h.Run(), 0);
   EXPECT_EQ(NamesIn(desktop), std::set<std::string>{"Vantiro.lnk"});
-  EXPECT_EQ(LocalPathOf(desktop + "/Vantiro.lnk"), "C:\\Program Files\\Vantiro\\vantro.exe");
+  EXPECT_EQ(LnkLocalPath(desktop + "/Vantiro.lnk"), "C:\\Program Files\\Vantiro\\vantro.exe");
   EXPECT_EQ(NamesIn(menu),
             (std::set<std::string>{"Vantiro.lnk", "vnhelp.lnk", "ReadMe.lnk", "Uninstall.lnk"}));
-  EXPECT_EQ(LocalPathOf(menu + "/Uninstall.lnk"), "C:\\windows\\uninst1.exe");
+  EXPECT_EQ(LnkLocalPath(menu + "/Uninstall.lnk"), "C:\\windows\\uninst1.exe");
 }
 
 TEST_F(Shortcuts, StartMenuWithoutItsProgramsFolderGivesNoLinksAndNoMessage) {
@@ -141,7 +121,7 @@ TEST_F(Shortcuts, StartMenuWithoutItsProgramsFolderGivesNoLinksAndNoMessage) {
   ASSERT_EQ(h.Run(), 0);
   EXPECT_TRUE(h.boxes.empty());
   EXPECT_FALSE(TempRoot::Exists(profile + "/Start Menu/Programs"));
-  EXPECT_EQ(LocalPathOf(desktop + "/Vantiro.lnk"), "C:\\Program Files\\Vantiro\\vantro.exe");
+  EXPECT_EQ(LnkLocalPath(desktop + "/Vantiro.lnk"), "C:\\Program Files\\Vantiro\\vantro.exe");
 }
 
 // Windows files take longer paths than a shortcut's target may be (259 characters): installed there,
@@ -160,7 +140,7 @@ TEST_F(Shortcuts, TargetTooLongForAShortcutLeavesThatShortcutMissing) {
                                "/vantro.exe"));
   EXPECT_TRUE(NamesIn(desktop).empty());
   EXPECT_EQ(NamesIn(menu), std::set<std::string>{"Uninstall.lnk"});
-  EXPECT_EQ(LocalPathOf(menu + "/Uninstall.lnk"), "C:\\windows\\uninst1.exe");
+  EXPECT_EQ(LnkLocalPath(menu + "/Uninstall.lnk"), "C:\\windows\\uninst1.exe");
 }
 
 const char kShellFolders[] =
@@ -174,7 +154,7 @@ TEST_F(Shortcuts, MissingShellFolderValueMakesPathsAtTheCurrentDrivesRoot) {
   h.ExitWith(false, false);
   ASSERT_EQ(h.Run(), 0);
   EXPECT_EQ(setup::DesktopDir, "");
-  EXPECT_EQ(LocalPathOf(h.root.drive_c() + "/Vantiro.lnk"), "C:\\Program Files\\Vantiro\\vantro.exe");
+  EXPECT_EQ(LnkLocalPath(h.root.drive_c() + "/Vantiro.lnk"), "C:\\Program Files\\Vantiro\\vantro.exe");
 }
 
 TEST_F(Shortcuts, NonStringDesktopValueStopsBeforeAnythingIsCopied) {

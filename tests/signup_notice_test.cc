@@ -3,13 +3,17 @@
 // address that the root's hosts file names signup.vantiro.example.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <regex>
 
 #include "setup/Unit1.h"
 #include "setup/unit2.h"
 #include "support/installer_harness.h"
 #include "support/loopback_server.h"
+#include "support/scoped_env.h"
 #include "ui/application.h"
 
 namespace {
@@ -56,7 +60,7 @@ TEST(SignUpNotice, ExactBytesOnceAndTheConnectionStaysOpenUntilTheProgramEnds) {
     ASSERT_EQ(h.Run(), 0);
     ExpectNotice(at_completion, c.sent);
     EXPECT_TRUE(open_at_completion);
-    EXPECT_TRUE(server.PeerClosed());  // closed when the program ended, with nothing more sent
+    EXPECT_TRUE(server.PeerClosed());          // closed when the program ended, with nothing more sent
     EXPECT_FALSE(server.ConnectionPending());  // one connection only
   }
 }
@@ -144,10 +148,46 @@ TEST(SignUpNotice, HandledAtTheTransfersDispatchPointWhenTheConnectionIsUp) {
   EXPECT_FALSE(completion_visible);
 }
 
-TEST(SignUpNotice, StampIsLocalDateAndTimeWithoutTheSeparator) {
-  std::string stamp = setup::SignUpStamp();
-  EXPECT_TRUE(std::regex_match(stamp, std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"))) << stamp;
-  EXPECT_EQ(stamp.find(" - "), std::string::npos);
+// The time zone for one scope, far from UTC and on a half hour, so that a stamp in UTC (or in any
+// whole-hour zone) cannot pass for local time.
+class PinnedTimeZone {
+ public:
+  PinnedTimeZone() { tzset(); }
+  ~PinnedTimeZone() {
+    tz_.reset();
+    tzset();
+  }
+
+ private:
+  std::optional<testing_support::ScopedEnv> tz_{std::in_place, "TZ", "<+1330>-13:30"};
+};
+
+std::string LocalNow() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+TEST(SignUpNotice, StampIsTheLocalTimeOfTheSend) {
+  PinnedTimeZone zone;
+  LoopbackServer server("127.0.0.59", 9000);
+  InstallerHarness h;
+  h.SetHostsEntry("127.0.0.59", "signup.vantiro.example");
+  h.InstallWithEmail("someone@example.org");
+  h.ExitWith(false, false);
+  const std::string before = LocalNow();
+  ASSERT_EQ(h.Run(), 0);
+  const std::string after = LocalNow();
+  ASSERT_TRUE(server.Accept());
+  const std::string notice = server.ReadAvailable();
+  ExpectNotice(notice, "someone@example.org");
+  const std::string stamp = notice.substr(std::strlen("Vantiro 1.1 - "), before.size());
+  // The format sorts as time does.
+  EXPECT_LE(before, stamp);
+  EXPECT_LE(stamp, after);
 }
 
 }  // namespace

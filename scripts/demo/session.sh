@@ -1,11 +1,12 @@
 # Shared by the demo (scripts/run-demo.sh) and the end-to-end tests (tests/e2e): a display (Xvfb with
 # a window manager, unless one is given), a demo system root and product folder, a loopback sign-up
-# receiver named in the root's hosts file, the installer started as a person would, and helpers that
-# click and type with xdotool and take screenshots. Source it; call session_start first.
+# receiver named in the root's hosts file, the installer started as a person would, helpers that click
+# and type with xdotool, take screenshots and read shortcut files back. Source it; call session_start first.
 # Every process started here is remembered by PID and ended by session_stop.
 
 SESSION_PIDS=()
 SESSION_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$SESSION_DIR/../../tests/support/xvfb.sh"
 
 session_log() { printf '[%s] %s\n' "$(date +%H:%M:%S)" "$*" >&2; }
 
@@ -30,6 +31,10 @@ session_start() {
 session_make_root() {
   # The installer seeds the rest of the root on first use; the hosts file is ours, so it is made first.
   mkdir -p "$WINROOT/drive_c/windows/system32/drivers/etc"
+  session_write_hosts
+}
+
+session_write_hosts() {
   printf '# demo hosts\r\n127.0.0.1 localhost\r\n%s signup.vantiro.example\r\n' "$SIGNUP_ADDRESS" \
     > "$WINROOT/drive_c/windows/system32/drivers/etc/hosts"
 }
@@ -47,18 +52,11 @@ session_make_product() {
 }
 
 session_start_display() {
-  local n
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-  done
-  Xvfb ":$n" -screen 0 1024x768x24 -noreset -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-  SESSION_PIDS+=($!)
-  export DISPLAY=":$n"
-  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  if ! xdpyinfo >/dev/null 2>&1; then
-    session_log "Xvfb did not come up on $DISPLAY (see $WORK/xvfb.log)"
+  if ! start_xvfb "$WORK/xvfb.log"; then
+    session_log "Xvfb did not come up (see $WORK/xvfb.log)"
     return 1
   fi
+  SESSION_PIDS+=("$XVFB_PID")
   if command -v openbox >/dev/null; then
     openbox >"$WORK/openbox.log" 2>&1 &
     SESSION_PIDS+=($!)
@@ -72,10 +70,27 @@ session_start_display() {
 }
 
 session_start_receiver() {
-  python3 "$SESSION_DIR/signup_receiver.py" "$SIGNUP_ADDRESS" 9000 "$RECEIVED" \
-    >"$WORK/receiver.log" 2>&1 &
-  SESSION_PIDS+=($!)
-  for _ in $(seq 100); do [ -f "$RECEIVED/ready" ] && return 0; sleep 0.05; done
+  local pid
+  for _ in $(seq 10); do
+    python3 "$SESSION_DIR/signup_receiver.py" "$SIGNUP_ADDRESS" 9000 "$RECEIVED" \
+      >"$WORK/receiver.log" 2>&1 &
+    pid=$!
+    for _ in $(seq 100); do
+      [ -f "$RECEIVED/ready" ] && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    if kill -0 "$pid" 2>/dev/null; then  # only a live process is remembered: its PID is not reused
+      SESSION_PIDS+=($pid)
+      [ -f "$RECEIVED/ready" ] && return 0
+      break
+    fi
+    wait "$pid" 2>/dev/null
+    # Another session's receiver holds the address: any other loopback address serves as well.
+    grep -q 'Address already in use' "$WORK/receiver.log" || break
+    SIGNUP_ADDRESS=127.0.$((RANDOM % 250 + 1)).$((RANDOM % 250 + 1))
+    session_write_hosts
+  done
   session_log "the sign-up receiver did not start (see $WORK/receiver.log)"
   return 1
 }
@@ -175,6 +190,11 @@ type_text() {
   xdotool windowactivate --sync "$w" 2>/dev/null || xdotool windowfocus --sync "$w"
   xdotool type --delay 40 "$2"
   sleep 0.3
+}
+
+# lnk_local_path FILE: the target a shortcut file names, as lnkinfo (liblnk-utils) reads it.
+lnk_local_path() {
+  lnkinfo "$1" 2>/dev/null | sed -n 's/^[[:space:]]*Local path[[:space:]]*: //p' | head -n 1
 }
 
 shot() {

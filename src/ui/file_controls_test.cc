@@ -416,10 +416,18 @@ TEST_F(FileControls, EitherControlMayGoFirst) {
   TDriveComboBox* box = NewBox(list);
   delete list;
   EXPECT_EQ(box->DirList(), nullptr);
-  box->UserSelect(0);
-  app.ProcessMessages();  // a box without a list just shows the drive
+  // A box without a list just shows the drive chosen: no error, the current directory stays.
+  form->ShowForm();  // a hidden box takes no input
+  const std::string current = win::GetCurrentDirectoryA();
+  ASSERT_NE(DriveIndex(box, 'Z'), -1);
+  ASSERT_NE(box->Drive(), 'Z');
+  box->UserSelect(DriveIndex(box, 'Z'));
+  EXPECT_EQ(ErrorShown(), "");
+  EXPECT_EQ(box->Drive(), 'Z');
+  EXPECT_EQ(win::GetCurrentDirectoryA(), current);
   list = NewList();
   box->SetDirList(list);
+  EXPECT_EQ(box->Drive(), list->Directory()[0]);  // linked, it shows the list's drive
   delete box;
   list->SetDirectory("C:\\Temp");
   EXPECT_EQ(list->Directory(), "C:\\Temp");

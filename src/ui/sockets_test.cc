@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
 #include "support/loopback_server.h"
 #include "support/temp_root.h"
+#include "support/watchdog.h"
 #include "ui/application.h"
 #include "ui/exceptions.h"
 #include "ui/forms.h"
@@ -76,9 +78,12 @@ struct SocketsTest : ::testing::Test {
     events.Attach(sockets);
     return sockets;
   }
-  // Dispatches messages until `done` holds, then whatever else already waits.
+  // Dispatches messages until `done` holds, then whatever else already waits. A socket notification
+  // that never comes ends the test program by the watchdog rather than blocking the run.
   template <class F>
   void RunUntil(F done) {
+    testing_support::Watchdog watchdog(std::chrono::seconds(30),
+                                       "the socket notification the test waits for never came");
     while (!done()) app.HandleMessage();
     app.ProcessMessages();
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "win/types.h"
 
@@ -17,5 +18,8 @@ enum : UINT { SW_HIDE = 0, SW_SHOWNORMAL = 1 };
 // and PE images run through wine when it is installed. Returns a value above 31 on success, else
 // ERROR_FILE_NOT_FOUND (2), ERROR_PATH_NOT_FOUND (3) or 11 (bad format), as WinExec does.
 UINT WinExec(const std::string& command_line, UINT show_command);
+// Test hook: while `record` is set, every WinExec call first appends the command line it was given,
+// whether or not a program then starts. Null stops the recording.
+void RecordWinExecForTests(std::vector<std::string>* record);
 
 }  // namespace win

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/scoped_env.h"
 #include "support/temp_root.h"
 #include "win/files.h"
 
@@ -93,19 +94,14 @@ TEST_F(WinExecTest, OpensReleaseNotesWithTheWindowsDirectorysEditor) {
               "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + marker_ + ".tmp' && mv '" + marker_ + ".tmp' '" +
                   marker_ + "'\n",
               0755);
-  std::string saved_path = std::getenv("PATH");
-  const char* saved_display = std::getenv("DISPLAY");
-  std::string display = saved_display ? saved_display : "";
-  setenv("PATH", (bin + ":" + saved_path).c_str(), 1);
-  setenv("DISPLAY", ":99", 1);
-  // The command line the installer builds: no quotes, and a space in the document's path.
-  UINT result =
-      WinExec(WindowsDirectory() + "\\notepad.exe C:\\Program Files\\Tool\\readme.txt", SW_SHOWNORMAL);
-  setenv("PATH", saved_path.c_str(), 1);
-  if (saved_display)
-    setenv("DISPLAY", display.c_str(), 1);
-  else
-    unsetenv("DISPLAY");
+  UINT result = 0;
+  {
+    testing_support::ScopedEnv path("PATH", bin + ":" + std::getenv("PATH"));
+    testing_support::ScopedEnv display("DISPLAY", ":99");
+    // The command line as the installer builds it on Exit: both paths quoted, a space in the document's.
+    result = WinExec("\"" + WindowsDirectory() + "\\notepad.exe\" \"C:\\Program Files\\Tool\\readme.txt\"",
+                     SW_SHOWNORMAL);
+  }
   EXPECT_GT(result, 31u);
   std::string opened = Marker();
   ASSERT_FALSE(opened.empty());

@@ -19,6 +19,8 @@ E2E_TEST=$(basename "$0" .sh)
 E2E_REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 ART="$E2E_BUILD/e2e-artifacts/$E2E_TEST"
 E2E_STEP=0
+E2E_SKIPPED=77  # the exit code of a test that cannot run here; CTest's SKIP_RETURN_CODE
+E2E_PLANTED=()  # programs planted with plant_program
 E2E_BEGAN=$(date +%s)
 unset VANTIRO_DEMO_TITLE  # the demo program must be titled "Vantiro", as the installer looks for it
 
@@ -29,9 +31,13 @@ mkdir -p "$ART"
 
 e2e_finish() {
   local code=$?
-  if [ "$code" -ne 0 ] && [ -n "${SHOTS:-}" ] && xdpyinfo >/dev/null 2>&1; then shot "zz-at-failure" 2>/dev/null; fi
+  local failed=1
+  [ "$code" -eq 0 ] || [ "$code" -eq "$E2E_SKIPPED" ] && failed=""
+  if [ -n "$failed" ] && [ -n "${SHOTS:-}" ] && xdpyinfo >/dev/null 2>&1; then shot "zz-at-failure" 2>/dev/null; fi
   session_stop
-  if [ "$code" -eq 0 ]; then
+  local planted
+  for planted in "${E2E_PLANTED[@]}"; do kill $(pids_started "$planted") 2>/dev/null; done
+  if [ -z "$failed" ]; then
     [ -n "${E2E_KEEP:-}" ] && echo "artifacts kept in $ART" || rm -rf "$ART"
     return 0
   fi
@@ -52,6 +58,12 @@ trap 'exit 143' TERM INT  # ^C or a TERM still ends the session's processes (thr
 fail() {
   printf '\nFAIL [%s]: %s\n' "$E2E_TEST" "$*" >&2
   exit 1
+}
+
+# skip WHY: the test cannot run here. CTest reports it as skipped, not passed (SKIP_RETURN_CODE).
+skip() {
+  printf 'SKIPPED [%s]: %s\n' "$E2E_TEST" "$*"
+  exit "$E2E_SKIPPED"
 }
 
 # expect_eq WHAT EXPECTED ACTUAL
@@ -263,11 +275,6 @@ SHELL_FOLDERS_KEY='HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\E
 desktop_dir() { host_path "$(reg_value "$WINROOT/user.reg" "$SHELL_FOLDERS_KEY" Desktop)"; }
 start_menu_dir() { host_path "$(reg_value "$WINROOT/user.reg" "$SHELL_FOLDERS_KEY" 'Start Menu')/Programs/Vantiro"; }
 
-# lnk_local_path FILE: the target a shortcut file names, as lnkinfo reads it.
-lnk_local_path() {
-  lnkinfo "$1" 2>/dev/null | sed -n 's/^[[:space:]]*Local path[[:space:]]*: //p' | head -n 1
-}
-
 # expect_link FILE 'C:\target': a shortcut file that a standard reader takes to name that target.
 expect_link() {
   expect_file "$1" "shortcut"
@@ -334,4 +341,39 @@ pids_running() {
   for p in /proc/[0-9]*; do
     [ "$(readlink "$p/exe" 2>/dev/null)" == "$want" ] && echo "${p#/proc/}"
   done
+}
+
+# plant_program HOST_FILE: a program at HOST_FILE that only stays (until ended, ten minutes at most):
+# started, it is sure to be a running process when looked for. The test's end ends any still running.
+plant_program() {
+  mkdir -p "$(dirname "$1")"
+  printf '#!/bin/sh\n# stays until ended\nfor i in $(seq 600); do sleep 1; done\n' >"$1"
+  chmod 755 "$1"
+  E2E_PLANTED+=("$1")
+}
+
+# pids_started HOST_FILE: processes running that file, as their executable or as the script their
+# interpreter runs.
+pids_started() {
+  local want p arg n
+  want=$(readlink -f "$1")
+  for p in /proc/[0-9]*; do
+    if [ "$(readlink "$p/exe" 2>/dev/null)" == "$want" ]; then echo "${p#/proc/}"; continue; fi
+    n=0
+    while IFS= read -r -d '' arg && ((n++ < 3)); do
+      if [[ $arg == /* ]] && [ "$(readlink -f "$arg")" == "$want" ]; then echo "${p#/proc/}"; break; fi
+    done <"$p/cmdline" 2>/dev/null
+  done
+}
+
+# expect_not_started HOST_FILE WHAT: the installer, now ended, started no process of that file. No wait
+# is needed: WinExec returns only once the program's exec has succeeded, so whatever the installer
+# started is a process by the time it has ended, and one planted with plant_program is still there.
+expect_not_started() {
+  setup_gone || fail "expect_not_started is for after the installer ended"
+  local pids
+  pids=$(pids_started "$1")
+  [ -z "$pids" ] && return 0
+  SESSION_PIDS+=($pids)  # ended with the session
+  fail "$2 was started (process $(echo $pids)) although its box was cleared"
 }

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # The default road: Agree, Install with the options as they come, an e-mail address, OK, then Exit with
 # both programs cleared. Everything lands where it should, the sign-up notice arrives once on a
-# connection that stays open until the installer ends, and nothing is started.
+# connection that stays open until the installer ends, stamped with local time, and nothing is started.
 source "$(dirname "$0")/lib.sh"
 
+# The notice's time is local time: in a zone 13 h 30 min east of UTC, a stamp in UTC cannot pass.
+export TZ='<+1330>-13:30'
 e2e_session
 # Typed as UTF-8 on the display; the notice carries the installer's code page, Windows-1252.
 EMAIL="zoë.müller@example.org"
+# What Exit could start: the product and the text editor, each a program that stays until ended.
+plant_program "$PRODUCT/vantro.exe"
+cp "$PRODUCT/vantro.exe" "$ORIGINAL/vantro.exe"
+plant_program "$WINROOT/drive_c/windows/notepad.exe"
 session_run_setup
 
 licence_agree
@@ -51,6 +57,6 @@ seconds=$(date -d "$stamp" +%s) || fail "the notice's time is no date: $stamp"
   fail "the notice's time $stamp is not the local time of this run (began $(date -d "@$E2E_BEGAN" '+%F %T'))"
 
 # Nothing was started on Exit.
-no_window Vantiro || fail "a Vantiro window appeared although 'Run Vantiro Now' was cleared"
-expect_eq "processes of the installed program" "" "$(pids_running "$(host_path 'C:\Program Files\Vantiro\vantro.exe')")"
+expect_not_started "$(host_path 'C:\Program Files\Vantiro\vantro.exe')" "the installed program"
+expect_not_started "$WINROOT/drive_c/windows/notepad.exe" "the text editor (release notes)"
 echo "PASS $E2E_TEST"

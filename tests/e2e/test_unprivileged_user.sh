@@ -5,10 +5,7 @@
 # panel until the user closes it (Alt+F4), which ends the installer.
 source "$(dirname "$0")/lib.sh"
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "SKIPPED $E2E_TEST: needs root, to hand the system root to another user and run the installer as it"
-  exit 0
-fi
+[ "$(id -u)" -eq 0 ] || skip "needs root, to hand the system root to another user and run the installer as it"
 USER_ID=65534
 as_user() { setpriv --reuid="$USER_ID" --regid="$USER_ID" --clear-groups "$@"; }
 

@@ -19,7 +19,7 @@ TempRoot::TempRoot() {
   std::string pattern = (fs::temp_directory_path() / "setup-root-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   host_ = pattern;
-  setenv("WINROOT", host_.c_str(), 1);
+  winroot_.Set(host_);
   win::ResetProcessStateForTests();
   if (!win::EnsureSystemRoot()) throw std::runtime_error("cannot seed system root " + host_);
   win::SetCurrentDirectoryA("C:\\");

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/scoped_env.h"
+
 namespace testing_support {
 
 class TempRoot {
@@ -27,6 +29,7 @@ class TempRoot {
  private:
   std::string host_;
   std::string saved_cwd_;
+  ScopedEnv winroot_{"WINROOT"};  // points at this root while it lives
 };
 
 }  // namespace testing_support

@@ -12,6 +12,7 @@
 #include "ui/file_controls.h"
 #include "ui/fltk/fltk.h"
 #include "ui/fltk/fltk_backend.h"
+#include "ui/fltk/fltk_test_input.h"
 #include "ui/forms.h"
 #include "win/paths.h"
 
@@ -43,33 +44,18 @@ class FileWidgetsTest : public ::testing::Test {
     list->OnClick = [this](TObject*) { ++clicks; };
     form->ShowForm();
     app->ProcessMessages();
-    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
-      if (w->label() && std::string(w->label()) == "File controls test") window = w;
+    window = fltk_test::WindowTitled("File controls test");
     ASSERT_NE(window, nullptr);
   }
 
   // A press and release of the left button at (x, y) of the window; `clicks` > 0 makes it a double click.
   void Click(int x, int y, int clicks = 0) {
-    Fl::e_x = x;
-    Fl::e_y = y;
-    Fl::e_x_root = window->x() + x;
-    Fl::e_y_root = window->y() + y;
-    Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
-    Fl::e_state = FL_BUTTON1;
-    Fl::e_clicks = clicks;
-    Fl::e_is_click = 1;
-    Fl::handle(FL_PUSH, window);
-    Fl::e_state = 0;
-    Fl::handle(FL_RELEASE, window);
+    fltk_test::Click(window, x, y, clicks);
     app->ProcessMessages();
   }
   void ClickRow(int row, int clicks = 0) { Click(100, kListTop + 2 + row * 16 + 8, clicks); }
   void Key(int key) {
-    Fl::e_keysym = key;
-    Fl::e_text = const_cast<char*>("");
-    Fl::e_length = 0;
-    Fl::e_state = 0;
-    Fl::handle(FL_KEYBOARD, window);
+    fltk_test::Key(window, key);
     app->ProcessMessages();
   }
 

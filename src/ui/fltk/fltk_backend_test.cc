@@ -6,13 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "support/loopback_server.h"
+#include "support/watchdog.h"
 #include "ui/application.h"
 #include "ui/controls.h"
+#include "ui/fltk/fltk_test_input.h"
 #include "ui/fltk/fltk_widgets.h"
 #include "ui/forms.h"
 #include "ui/timer.h"
@@ -62,34 +67,9 @@ class TTestForm : public TForm {
   int clicks = 0;
 };
 
-Fl_Window* WindowTitled(const std::string& title) {
-  for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
-    if (w->label() && title == w->label()) return w;
-  return nullptr;
-}
-
-void Key(Fl_Window* window, int key, const char* text = "", int state = 0) {
-  Fl::e_keysym = key;
-  Fl::e_text = const_cast<char*>(text);
-  Fl::e_length = static_cast<int>(std::strlen(text));
-  Fl::e_state = state;
-  Fl::handle(FL_KEYBOARD, window);
-  Fl::e_state = 0;
-}
-
-void Click(Fl_Window* window, int x, int y) {
-  Fl::e_x = x;
-  Fl::e_y = y;
-  Fl::e_x_root = window->x() + x;
-  Fl::e_y_root = window->y() + y;
-  Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
-  Fl::e_state = FL_BUTTON1;
-  Fl::e_clicks = 0;
-  Fl::e_is_click = 1;
-  Fl::handle(FL_PUSH, window);
-  Fl::e_state = 0;
-  Fl::handle(FL_RELEASE, window);
-}
+using fltk_test::Click;
+using fltk_test::Key;
+using fltk_test::WindowTitled;
 
 using Rgb = std::array<int, 3>;
 
@@ -104,16 +84,13 @@ Rgb PixelAt(Fl_Window* window, int x, int y) {
 // The application on the FLTK backend, without a display of its own.
 class FltkLoopTest : public ::testing::Test {
  protected:
-  // Runs the loop until `done` holds or a five-second watchdog tick comes.
+  // Runs the loop until `done` holds. A loop that never gets there (a tick or a socket's readiness that
+  // never comes) ends the test program by its watchdog, which does not rely on the loop's timers.
   template <class Done>
   void RunUntil(Done done) {
-    bool expired = false;
-    auto* watchdog = new TTimer(app.get());
-    watchdog->SetInterval(5000);
-    watchdog->OnTimer = [&expired](TObject*) { expired = true; };
-    while (!done() && !expired) app->HandleMessage();
-    delete watchdog;
-    EXPECT_FALSE(expired) << "the loop never got there";
+    testing_support::Watchdog watchdog(std::chrono::seconds(30),
+                                       "the FLTK loop never got where the test waits");
+    while (!done()) app->HandleMessage();
   }
 
   MonotonicClock clock;
@@ -296,6 +273,18 @@ struct ProbeWidget : Fl_Widget {
 };
 Fl_Widget* made_probe = nullptr;
 
+// Every widget in the shown windows, groups' children included, in no particular order.
+std::multiset<Fl_Widget*> AllWidgets() {
+  std::multiset<Fl_Widget*> found;
+  std::function<void(Fl_Widget*)> collect = [&](Fl_Widget* w) {
+    found.insert(w);
+    if (Fl_Group* g = w->as_group())
+      for (int i = 0; i < g->children(); ++i) collect(g->child(i));
+  };
+  for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) collect(w);
+  return found;
+}
+
 TEST_F(FltkBackendTest, RegisteredClassesGetWidgetsAtTheirLayoutPlaceAndUnknownOnesNone) {
   FltkWidgetClass probe_class;
   probe_class.create = [](TControl&) -> Fl_Widget* { return made_probe = new ProbeWidget; };
@@ -303,6 +292,8 @@ TEST_F(FltkBackendTest, RegisteredClassesGetWidgetsAtTheirLayoutPlaceAndUnknownO
 
   form->Panel->SetBounds(15, 74, 200, 60);
   form->Panel->Show();
+  form->Repaint();
+  std::multiset<Fl_Widget*> before = AllWidgets();
   auto* probe = new TProbe(form);
   probe->SetParent(form->Panel);
   probe->SetBounds(55, 6, 20, 10);
@@ -311,10 +302,16 @@ TEST_F(FltkBackendTest, RegisteredClassesGetWidgetsAtTheirLayoutPlaceAndUnknownO
   unknown->SetBounds(16, 16, 0, 0);
   auto* orphan = new TCheckBox(form);  // on a control without a widget: drawn nowhere, no harm
   orphan->SetParent(unknown);
+  orphan->SetBounds(0, 0, 100, 17);
+  orphan->SetCaption("Orphan");
   form->Repaint();
   app->ProcessMessages();
 
   ASSERT_NE(made_probe, nullptr);
+  // The probe's is the one new widget: neither the unknown class nor the check box on it got one.
+  std::multiset<Fl_Widget*> expected = before;
+  expected.insert(made_probe);
+  EXPECT_EQ(AllWidgets(), expected);
   EXPECT_EQ(made_probe->x(), 70) << "window coordinates: the panel's left plus the control's";
   EXPECT_EQ(made_probe->y(), 80);
   EXPECT_EQ(made_probe->w(), 20);

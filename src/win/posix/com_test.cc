@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "support/lnk_reader.h"
 #include "support/temp_root.h"
 #include "support/unprivileged.h"
 #include "win/codepage.h"
@@ -23,27 +24,9 @@ namespace win {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::HaveLnkinfo;
+using testing_support::LnkLocalPath;
 using testing_support::TempRoot;
-
-// What `lnkinfo` prints as the link's local path, or why there is none.
-std::string LnkinfoLocalPath(const std::string& host_path) {
-  std::string command = "lnkinfo '" + host_path + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return "(lnkinfo did not start)";
-  std::string output;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  int status = pclose(pipe);
-  const std::string label = "Local path";
-  auto at = output.find(label);
-  if (status != 0 || at == std::string::npos) return "(no local path) " + output;
-  auto colon = output.find(": ", at);
-  auto end = output.find('\n', colon);
-  return output.substr(colon + 2, end - colon - 2);
-}
-
-bool HaveLnkinfo() { return std::system("command -v lnkinfo >/dev/null 2>&1") == 0; }
 
 // Names in a host folder, sorted, temporary files included.
 std::vector<std::string> Names(const std::string& folder) {
@@ -140,7 +123,7 @@ TEST_F(ShellLinkObjectTest, SavedShortcutsReadBackInLnkinfoAndTheParser) {
     std::string host = c_ + "/" + c.link_host;
     ASSERT_TRUE(TempRoot::Exists(host)) << host;
 
-    EXPECT_EQ(LnkinfoLocalPath(host), AnsiToUtf8(c.target));
+    EXPECT_EQ(LnkLocalPath(host), AnsiToUtf8(c.target));
     ShellLinkData data = ParsedLink(host);
     EXPECT_EQ(data.local_base_path, c.target);
     EXPECT_EQ(data.file_attributes, c.attributes) << c.target;

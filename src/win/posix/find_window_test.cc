@@ -8,10 +8,12 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/scoped_env.h"
+#include "support/x_display.h"
 
 // Xlib last: its macros (None, Bool) would break the test framework's headers.
 #include <X11/Xatom.h>
@@ -25,41 +27,16 @@ namespace {
 class FindWindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) return;
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    server_ = fork();
-    if (server_ == 0) {
-      close(fds[0]);
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
-             "640x480x24", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
+    if (testing_support::XDisplay::XvfbInstalled()) server_ = new testing_support::XDisplay("640x480x24");
   }
-
   static void TearDownTestSuite() {
-    if (server_ > 0) {
-      kill(server_, SIGTERM);
-      waitpid(server_, nullptr, 0);
-    }
-    server_ = -1;
+    delete server_;
+    server_ = nullptr;
   }
 
   void SetUp() override {
-    if (display_.empty()) GTEST_SKIP() << "no Xvfb";
-    if (const char* old = std::getenv("DISPLAY")) saved_display_ = old;
-    setenv("DISPLAY", display_.c_str(), 1);
+    if (!server_) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(server_->ok()) << "Xvfb did not come up";
   }
 
   void TearDown() override {
@@ -67,10 +44,6 @@ class FindWindowTest : public ::testing::Test {
       kill(client, SIGTERM);
       waitpid(client, nullptr, 0);
     }
-    if (saved_display_)
-      setenv("DISPLAY", saved_display_->c_str(), 1);
-    else
-      unsetenv("DISPLAY");
   }
 
   struct Client {
@@ -87,7 +60,7 @@ class FindWindowTest : public ::testing::Test {
     pid_t pid = fork();
     if (pid == 0) {
       close(fds[0]);
-      Display* display = XOpenDisplay(display_.c_str());
+      Display* display = XOpenDisplay(server_->name().c_str());
       if (!display) _exit(1);
       Window root = DefaultRootWindow(display);
       Window parent = root;
@@ -125,9 +98,8 @@ class FindWindowTest : public ::testing::Test {
     return {pid, window};
   }
 
-  static inline pid_t server_ = -1;
-  static inline std::string display_;
-  std::optional<std::string> saved_display_;
+  static inline testing_support::XDisplay* server_ = nullptr;
+  testing_support::ScopedEnv display_{"DISPLAY"};  // a test may point DISPLAY elsewhere
   std::vector<pid_t> clients_;
 };
 

@@ -255,8 +255,13 @@ UINT StartDetached(const std::vector<std::string>& argv) {
 
 }  // namespace
 
+static std::vector<std::string>* recorded_command_lines = nullptr;  // see RecordWinExecForTests
+
+void RecordWinExecForTests(std::vector<std::string>* record) { recorded_command_lines = record; }
+
 UINT WinExec(const std::string& command_line, UINT show_command) {
   (void)show_command;  // how the window shows is the host window manager's choice
+  if (recorded_command_lines) recorded_command_lines->push_back(command_line);
   std::string host, rest;
   UINT error = 0;
   if (!FindProgram(command_line, host, rest, error)) return error;

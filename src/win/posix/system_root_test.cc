@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "support/scoped_env.h"
 #include "support/temp_root.h"
 #include "win/system_root.h"
 #include "win/types.h"
@@ -19,27 +20,8 @@ namespace win {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::ScopedEnv;
 using testing_support::TempRoot;
-
-// Sets (or, with nullopt, removes) an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    Set(value);
-  }
-  ~ScopedEnv() { Set(saved_); }
-
- private:
-  void Set(const std::optional<std::string>& value) {
-    if (value)
-      setenv(name_, value->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-  const char* name_;
-  std::optional<std::string> saved_;
-};
 
 TEST(SystemRoot, LocationComesFromTheEnvironment) {
   struct Case {
