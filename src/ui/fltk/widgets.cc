@@ -59,8 +59,11 @@ const Fl_Color kFace = fl_rgb_color(192, 192, 192);
 const Fl_Color kShadow = fl_rgb_color(128, 128, 128);
 const Fl_Color kLight = fl_rgb_color(223, 223, 223);
 
+// A click given with the mouse; FLTK counts a press soon after the previous one, at the same place, as
+// the second click of a double click.
 void PostClick(TControl& control) {
-  if (Application) Application->InputClick(&control);
+  bool mouse = Fl::event() == FL_PUSH || Fl::event() == FL_RELEASE;
+  if (Application) Application->InputClick(&control, mouse && Fl::event_clicks() > 0);
 }
 
 // The user gave the widget the focus (by clicking it): tell the framework, unless it is where the
@@ -160,7 +163,9 @@ class EditWidget : public Fl_Input {
     std::string shown = DisplayText(text);
     if (shown != value()) {
       value(shown.c_str());
-      position(0);  // new text shows from its start, as the system's edit shows it
+      // New text from code shows from its start, as the system's edit shows it; typing that the code
+      // page changed (a character it lacks became '?') keeps the insertion point where it was typed.
+      position(static_cast<int>(DisplayText(text.substr(0, std::min(edit_.SelStart(), text.size()))).size()));
     }
   }
 
@@ -177,9 +182,11 @@ class EditWidget : public Fl_Input {
  private:
   static void Typed(Fl_Widget*, void* data) {
     auto* self = static_cast<EditWidget*>(data);
-    std::string text = win::Utf8ToAnsi(self->value());
+    std::string typed = self->value();
+    std::string text = win::Utf8ToAnsi(typed);
+    size_t caret = win::Utf8ToAnsi(typed.substr(0, static_cast<size_t>(self->position()))).size();
     self->sent_.push_back(text);
-    if (Application) Application->InputText(&self->edit_, text);
+    if (Application) Application->InputText(&self->edit_, text, caret);
   }
 
   TEdit& edit_;
