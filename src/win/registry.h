@@ -85,6 +85,17 @@ LONG RegQueryValueExA(HKEY key, const std::string& name, DWORD* type, BYTE* data
 // Removes a value. Needs KEY_SET_VALUE.
 LONG RegDeleteValueA(HKEY key, const std::string& name);
 
+// Not a Windows call: what the latest call of this thread that returned ERROR_BADDB found wrong in the
+// hive file: the file (Windows-1252), the line (from 1) and the fault. An implementation that knows no
+// more than the error code leaves `file` empty.
+struct RegistryFault {
+  std::string file;
+  int line = 0;
+  std::string fault;
+};
+RegistryFault RegLastFault();
+void RegSetLastFault(RegistryFault fault);  // for the implementations
+
 // Not a Windows call: seeds the key Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders
 // of HKEY_CURRENT_USER with "Desktop" and "Start Menu" (REG_SZ, "C:\users\<user>\Desktop" and so on)
 // where they are missing, in one change of user.reg. Values already there are kept. False with the last
