@@ -137,7 +137,16 @@ void TApplication::InputClick(TControl* control, bool second_of_double) {
   });
 }
 
-void TApplication::InputFocus(TWinControl* control) {
+void TApplication::InputFocus(TWinControl* control, bool second_of_double) {
+  if (second_of_double && (control != last_click_ || last_click_lifetime_.expired())) {
+    // The backend moved its focus with the press: it shows the framework's focus again, and draws the
+    // control without the focus the press gave it.
+    if (TForm* form = control->OwnerForm()) {
+      backend_.FocusChanged(*form, form->ActiveControl());
+      backend_.ControlChanged(*control);
+    }
+    return;
+  }
   PostFor(control, [control] {
     if (control->CanFocus()) control->SetFocus();
   });

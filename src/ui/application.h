@@ -82,7 +82,9 @@ class TApplication : public TComponent {
   // The edit's text after typing (Windows-1252), the insertion point after `caret` characters.
   void InputText(TEdit* edit, const std::string& text, size_t caret = std::string::npos);
   void InputClose(TForm* form);  // close box, system menu Close, Alt+F4
-  void InputFocus(TWinControl* control);
+  // The control took the focus from a press (a click on it); the second press of a double click that
+  // InputClick would drop leaves the focus where it is.
+  void InputFocus(TWinControl* control, bool second_of_double = false);
 
   // Timers (TTimer registers itself).
   void AddTimer(TTimer* timer);

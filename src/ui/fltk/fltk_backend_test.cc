@@ -212,6 +212,7 @@ TEST_F(FltkBackendTest, TheSecondClickOfADoubleClickPressesOnlyWhatTheFirstPress
     ++form->clicks;
     form->Panel->SetBounds(5, 85, 150, 35);
     form->Panel->Show();
+    form->Edit->SetFocus();
   };
   struct Case {
     int second_clicks;  // 0: a slower second click
@@ -228,6 +229,10 @@ TEST_F(FltkBackendTest, TheSecondClickOfADoubleClickPressesOnlyWhatTheFirstPress
     Click(window, 40, 100, c.second_clicks);
     app->ProcessMessages();
     EXPECT_EQ(ok_clicks, c.ok_clicks);
+    // A second click that does nothing takes no focus either: Enter would press what has it.
+    TWinControl* focused = c.ok_clicks ? static_cast<TWinControl*>(ok) : form->Edit;
+    EXPECT_EQ(form->ActiveControl(), focused);
+    EXPECT_EQ(Fl::focus() == dynamic_cast<Fl_Input*>(Fl::focus()), !c.ok_clicks) << "FLTK shows the same";
   }
   form->Panel->Hide();
   app->ProcessMessages();

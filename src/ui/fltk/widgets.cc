@@ -59,11 +59,15 @@ const Fl_Color kFace = fl_rgb_color(192, 192, 192);
 const Fl_Color kShadow = fl_rgb_color(128, 128, 128);
 const Fl_Color kLight = fl_rgb_color(223, 223, 223);
 
-// A click given with the mouse; FLTK counts a press soon after the previous one, at the same place, as
-// the second click of a double click.
-void PostClick(TControl& control) {
+// FLTK counts a press soon after the previous one, at the same place, as the second click of a double
+// click; the clicks and focus changes it makes say so.
+bool SecondOfDouble() {
   bool mouse = Fl::event() == FL_PUSH || Fl::event() == FL_RELEASE;
-  if (Application) Application->InputClick(&control, mouse && Fl::event_clicks() > 0);
+  return mouse && Fl::event_clicks() > 0;
+}
+
+void PostClick(TControl& control) {
+  if (Application) Application->InputClick(&control, SecondOfDouble());
 }
 
 // The user gave the widget the focus (by clicking it): tell the framework, unless it is where the
@@ -71,7 +75,7 @@ void PostClick(TControl& control) {
 void PostFocus(TControl& control) {
   auto* w = dynamic_cast<TWinControl*>(&control);
   TForm* form = control.OwnerForm();
-  if (Application && w && form && form->ActiveControl() != w) Application->InputFocus(w);
+  if (Application && w && form && form->ActiveControl() != w) Application->InputFocus(w, SecondOfDouble());
 }
 
 // Mouse handling of a control that cannot take the focus: a press and release inside is a click. The
