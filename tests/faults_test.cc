@@ -627,4 +627,31 @@ TEST(StrangeInstallDirectory, LinksInTheInstallationFolderAreReplacedNotWrittenT
   EXPECT_TRUE(fs::is_symlink(dir + "/Docs"));
 }
 
+// A folder link planted as the installation folder or as the Start Menu's Vantiro folder is followed,
+// as Windows follows a junction the user made: the files and shortcuts go where it points, and the
+// links stay links.
+TEST(StrangeInstallDirectory, FolderLinksPlantedAsTheFoldersAreFollowed) {
+  InstallerHarness h;
+  const std::string profile = h.root.drive_c() + "/users/" + win::ProfileUserName();
+  const std::string dir = h.root.drive_c() + "/Program Files/Vantiro";
+  const std::string menu = profile + "/Start Menu/Programs/Vantiro";
+  const std::string files_there = h.root.drive_c() + "/Elsewhere/Files";
+  const std::string links_there = h.root.drive_c() + "/Elsewhere/Links";
+  fs::create_directories(files_there);
+  fs::create_directories(links_there);
+  fs::create_directories(h.root.drive_c() + "/Program Files");
+  fs::create_symlink(files_there, dir);
+  fs::create_symlink(links_there, menu);
+  ScriptInstall(h, "C:\\Program Files\\Vantiro");
+  ScriptEnd(h);
+  EXPECT_EQ(h.Run(), 0);
+  EXPECT_TRUE(h.boxes.empty());
+  EXPECT_TRUE(fs::is_symlink(dir));
+  EXPECT_TRUE(fs::is_symlink(menu));
+  for (const auto& [name, content] : InstallerHarness::ProductFiles())
+    if (name != "uninst1.exe") EXPECT_EQ(TempRoot::ReadFile(files_there + "/" + name), content) << name;
+  for (const char* link : {"Vantiro.lnk", "vnhelp.lnk", "ReadMe.lnk", "Uninstall.lnk"})
+    EXPECT_TRUE(fs::is_regular_file(links_there + "/" + link)) << link;
+}
+
 }  // namespace
