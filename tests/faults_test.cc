@@ -648,8 +648,9 @@ TEST(StrangeInstallDirectory, FolderLinksPlantedAsTheFoldersAreFollowed) {
   EXPECT_TRUE(h.boxes.empty());
   EXPECT_TRUE(fs::is_symlink(dir));
   EXPECT_TRUE(fs::is_symlink(menu));
-  for (const auto& [name, content] : InstallerHarness::ProductFiles())
+  for (const auto& [name, content] : InstallerHarness::ProductFiles()) {
     if (name != "uninst1.exe") EXPECT_EQ(TempRoot::ReadFile(files_there + "/" + name), content) << name;
+  }
   for (const char* link : {"Vantiro.lnk", "vnhelp.lnk", "ReadMe.lnk", "Uninstall.lnk"})
     EXPECT_TRUE(fs::is_regular_file(links_there + "/" + link)) << link;
 }
