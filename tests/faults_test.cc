@@ -649,7 +649,8 @@ TEST(StrangeInstallDirectory, FolderLinksPlantedAsTheFoldersAreFollowed) {
   EXPECT_TRUE(fs::is_symlink(dir));
   EXPECT_TRUE(fs::is_symlink(menu));
   for (const auto& [name, content] : InstallerHarness::ProductFiles()) {
-    if (name != "uninst1.exe") EXPECT_EQ(TempRoot::ReadFile(files_there + "/" + name), content) << name;
+    if (name == "uninst1.exe") continue;  // the Windows folder's
+    EXPECT_EQ(TempRoot::ReadFile(files_there + "/" + name), content) << name;
   }
   for (const char* link : {"Vantiro.lnk", "vnhelp.lnk", "ReadMe.lnk", "Uninstall.lnk"})
     EXPECT_TRUE(fs::is_regular_file(links_there + "/" + link)) << link;
