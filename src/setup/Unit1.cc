@@ -38,10 +38,13 @@ RawValue ReadRaw(win::HKEY key, const char* name) {
   win::DWORD size = 0;
   if (!key || win::RegQueryValueExA(key, name, &value.type, nullptr, &size) != win::ERROR_SUCCESS)
     return value;
-  value.data.resize(size);
-  if (win::RegQueryValueExA(key, name, &value.type, reinterpret_cast<win::BYTE*>(value.data.data()), &size) !=
-      win::ERROR_SUCCESS)
-    return value;
+  win::LONG status;
+  do {  // another process may change the value between the two reads; then ask again
+    value.data.resize(size);
+    status =
+        win::RegQueryValueExA(key, name, &value.type, reinterpret_cast<win::BYTE*>(value.data.data()), &size);
+  } while (status == win::ERROR_MORE_DATA);
+  if (status != win::ERROR_SUCCESS) return value;
   value.data.resize(size);
   value.exists = true;
   return value;
