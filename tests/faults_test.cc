@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,10 @@
 #include "support/installer_harness.h"
 #include "win/posix/system_root.h"
 #include "support/scoped_env.h"
+#include "support/loopback_server.h"
+#include "support/registry_reader.h"
+#include "win/codepage.h"
+#include "win/registry.h"
 #include "win/system_root.h"
 
 namespace {
@@ -42,7 +48,22 @@ void ScriptInstall(InstallerHarness& h, const std::string& install_dir, bool des
   h.Click([] { return setup::Form1->BitBtn5; });
 }
 
-// Answers whatever ends the road: the completion panel (Exit with nothing started) or a message box.
+// Sets the product key's "installdir", as an earlier or a concurrent run would.
+void WriteInstallDir(const std::string& text) {
+  win::HKEY key = nullptr;
+  ASSERT_EQ(
+      win::RegCreateKeyExA(win::HKEY_LOCAL_MACHINE, "Software\\vnta", win::KEY_ALL_ACCESS, &key, nullptr),
+      win::ERROR_SUCCESS);
+  std::string data = text + '\0';
+  EXPECT_EQ(
+      win::RegSetValueExA(key, "installdir", win::REG_SZ, reinterpret_cast<const win::BYTE*>(data.data()),
+                          static_cast<win::DWORD>(data.size())),
+      win::ERROR_SUCCESS);
+  win::RegCloseKey(key);
+}
+
+// Answers whatever ends the road: the completion panel (Exit with nothing started), after every
+// message box on the way.
 void ScriptEnd(InstallerHarness& h) {
   h.backend.When(
       [] { return testing_support::OpenMessageBox() || setup::Form1->Panel2->Visible(); },
@@ -50,6 +71,7 @@ void ScriptEnd(InstallerHarness& h) {
         if (ui::TMessageForm* box = testing_support::OpenMessageBox()) {
           h.boxes.push_back({box->Caption(), box->Message->Caption(), box->IconKind, h.clock.Now()});
           ui::HeadlessBackend::Click(box->OkButton);
+          ScriptEnd(h);  // the road may go on to the completion panel
           return;
         }
         if (setup::Form1->CheckBox3->Checked()) ui::HeadlessBackend::Click(setup::Form1->CheckBox3);
@@ -65,6 +87,14 @@ std::vector<std::string> Leftovers(const std::string& folder) {
   for (const auto& entry : fs::directory_iterator(folder, ec))
     if (entry.path().filename().string().find(".tmp-") != std::string::npos)
       found.push_back(entry.path().filename().string());
+  return found;
+}
+
+// Every folder under `top`, recursively (host paths).
+std::set<std::string> Folders(const std::string& top) {
+  std::set<std::string> found;
+  for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it)
+    if (it->is_directory() && !it->is_symlink()) found.insert(it->path().string());
   return found;
 }
 
@@ -120,7 +150,8 @@ TEST(FullDisk, CopiesThatRunOutOfSpaceKeepTheirSource) {
         EXPECT_FALSE(TempRoot::Exists(target(name))) << name;
       }
     } else {
-      EXPECT_EQ(outcome, "completed");
+      EXPECT_EQ(outcome, std::string("completed|These files could not be installed: ") + c.big_file +
+                             ".\r\rThey are still in C:\\Temp\\Setup, the folder setup was started from.");
       for (const auto& [name, content] : shipped) {
         if (name == c.big_file) {
           EXPECT_EQ(TempRoot::ReadFile(h.source + "/" + name), content)
@@ -134,6 +165,102 @@ TEST(FullDisk, CopiesThatRunOutOfSpaceKeepTheirSource) {
     }
     EXPECT_TRUE(Leftovers(dir).empty());
     EXPECT_TRUE(Leftovers(windows).empty());
+  }
+}
+
+// A disk too full for the new main program, under an earlier installation: the earlier installation
+// stays whole and working (its files, the lists the person edited, the old document), and the product
+// key points at it again unless another run has written the key since.
+TEST(FullDisk, AFailedInstallationLeavesThePreviousOneWhole) {
+  constexpr rlim_t kLimit = 64 * 1024;
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;  // "installdir" before the run
+    std::optional<std::string> other;   // written by another run while the failure is shown
+    std::optional<std::string> after;
+  } cases[] = {
+      {"an earlier value is put back", "C:\\Earlier\\Vantiro", std::nullopt, "C:\\Earlier\\Vantiro"},
+      {"no earlier value: none again", std::nullopt, std::nullopt, std::nullopt},
+      {"another run's value stays", "C:\\Earlier\\Vantiro", "C:\\Other\\Vantiro", "C:\\Other\\Vantiro"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallerHarness h;
+    const std::string dir = h.Host("C:\\Program Files\\Vantiro");
+    std::vector<std::string> previous = kInstalledNames;
+    previous.push_back("vantro.doc");
+    for (const auto& name : previous) TempRoot::WriteFile(dir + "/" + name, "previous " + name);
+    if (c.before) WriteInstallDir(*c.before);
+    TempRoot::WriteFile(h.source + "/vantro.exe", std::string(kLimit * 2, 'x'));
+    ScriptInstall(h, "C:\\Program Files\\Vantiro");
+    h.backend.When([] { return testing_support::OpenMessageBox() != nullptr; },
+                   [&] {
+                     if (c.other) WriteInstallDir(*c.other);
+                     ui::HeadlessBackend::Click(testing_support::OpenMessageBox()->OkButton);
+                   });
+    std::string outcome = RunWithFileSizeLimit(kLimit, [&h] {
+      h.Run();
+      return std::string(setup::InstallFailed ? "failed" : "completed");
+    });
+    EXPECT_EQ(outcome, "failed");
+    for (const auto& name : previous)
+      EXPECT_EQ(TempRoot::ReadFile(dir + "/" + name), "previous " + name)
+          << "the previous installation stays";
+    auto installdir = testing_support::ReadRegValue(win::HKEY_LOCAL_MACHINE, "Software\\vnta", "installdir");
+    if (c.after) {
+      ASSERT_TRUE(installdir);
+      EXPECT_EQ(installdir->type, win::REG_SZ);
+      EXPECT_EQ(installdir->text(), *c.after);
+    } else {
+      EXPECT_FALSE(installdir) << installdir->text();
+    }
+    EXPECT_TRUE(Leftovers(dir).empty());
+  }
+}
+
+// ---- a damaged user registry file
+
+// The shell folders cannot be read from a damaged hive: that is no missing value (which would send the
+// shortcuts to the drive's root) but an error naming the file and line, raised before anything is copied.
+TEST(DamagedUserHive, IsAnErrorNamingTheFileAndLineBeforeAnythingIsCopied) {
+  const std::string kShellFolders =
+      "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders]\r\n";
+  struct Case {
+    const char* name;
+    std::string damage;  // inserted after the shell folders' key line, or appended when that is ""
+    const char* fault;   // as the error display shows it: a full stop after a letter, none after a quote
+  } cases[] = {
+      {"a line of garbage at the end", "", "expected a key, a value or a blank line."},
+      {"a bad value among the shell folders", "\"Desktop\"=dword:xyz\r\n", "bad dword 'xyz'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallerHarness h;
+    const std::string hive = h.root.host() + "/user.reg";
+    std::string text = TempRoot::ReadFile(hive);
+    size_t at = c.damage.empty() ? text.size() : text.find(kShellFolders);
+    ASSERT_NE(at, std::string::npos);
+    if (!c.damage.empty()) at += kShellFolders.size();
+    text.insert(at, c.damage.empty() ? "garbage line\r\n" : c.damage);
+    int line = static_cast<int>(std::count(text.begin(), text.begin() + at, '\n')) + 1;
+    TempRoot::WriteFile(hive, text);
+
+    ScriptInstall(h, "C:\\Program Files\\Vantiro", /*desktop_icon=*/true);
+    h.AnswerBox();
+    h.backend.Then([] { ui::HeadlessBackend::CloseBox(setup::Form1); });
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(h.Run(), 0);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(h.boxes.size(), 1u);
+    EXPECT_EQ(h.boxes[0].text, "The registry file " + win::Utf8ToAnsi(hive) + " is damaged at line " +
+                                   std::to_string(line) + ": " + c.fault);
+    EXPECT_EQ(h.boxes[0].icon, ui::StockIcon::Error);
+    for (const auto& [name, content] : InstallerHarness::ProductFiles())
+      EXPECT_EQ(TempRoot::ReadFile(h.source + "/" + name), content) << name;
+    EXPECT_FALSE(TempRoot::Exists(h.Host("C:\\Program Files\\Vantiro")));
+    EXPECT_FALSE(TempRoot::Exists(h.root.drive_c() + "/Vantiro.lnk")) << "no shortcut at the drive's root";
+    EXPECT_FALSE(TempRoot::Exists(h.root.drive_c() + "/vantro.lnk"));
+    EXPECT_EQ(TempRoot::ReadFile(hive), text) << "a damaged hive is never rewritten";
   }
 }
 
@@ -305,25 +432,16 @@ class Outside {
 };
 
 TEST(StrangeInstallDirectory, NoneCrashesLosesFilesOrWritesOutsideTheRoot) {
-  const std::string long_name(300, 'v');
-  std::string long_nested = "C:";
-  while (long_nested.size() <= 300) long_nested += "\\abcdefghi";
   const std::string kFails = "<the copy fails>";
+  const std::string longest(245 - 3, 'v');  // with "\portslist.txt", 259 characters: still a Windows path
   struct Case {
     std::string typed;
     std::string installed;  // where the five files land, relative to drive_c; or kFails
   } cases[] = {
-      {"", ""},                           // "\vantro.exe": the current drive's root
-      {"Vantiro", "Temp/Setup/Vantiro"},  // relative to the current directory, the start folder
-      {"..\\..\\x", "x"},
       {"C:\\..\\..\\..\\etc", "etc"},   // ".." stops at the drive's root
       {"C:\\Trailing. .", "Trailing"},  // trailing dots and spaces dropped, as Windows does
       {"Q:\\Vantiro", kFails},          // no such drive
-      {"C:\\" + long_name, kFails},     // a name longer than a folder can have
-      {long_nested, long_nested.substr(3)},
-      {"C:\\a<b>|c", kFails},  // characters Windows forbids in names
-      {"C:\\a:b", kFails},
-      {"\\\\server\\share\\Vantiro", kFails},
+      {"C:\\" + longest, longest},
   };
   Outside outside;
   for (auto& c : cases) {
@@ -351,6 +469,71 @@ TEST(StrangeInstallDirectory, NoneCrashesLosesFilesOrWritesOutsideTheRoot) {
         EXPECT_EQ(TempRoot::ReadFile(h.source + "/" + name), content) << name << " must stay in the source";
     }
   }
+}
+
+// "Install to:" texts that cannot name a folder are refused when Install is pressed, with a message
+// that says what is wrong; the options page stays and nothing is written, created or sent.
+TEST(StrangeInstallDirectory, TextsThatCannotBeAFolderAreRefusedWithNothingWritten) {
+  const std::string kFullPath = "Please enter the full path of a folder, such as C:\\Program Files\\Vantiro.";
+  const std::string kForbidden =
+      "A folder name cannot contain any of these characters: < > : \" | ? *\r\r" + kFullPath;
+  const std::string kTooLong =
+      "The path is too long: it can have at most 245 characters.\r\rPlease choose a shorter path.";
+  std::string long_nested = "C:";
+  while (long_nested.size() <= 300) long_nested += "\\abcdefghi";
+  std::string very_long = "C:";
+  while (very_long.size() <= 37000) very_long += "\\abcdefghi";
+  struct Case {
+    std::string typed;
+    std::string message;
+  } cases[] = {
+      {"", kFullPath},  // would install into the current drive's root
+      {"Vantiro", kFullPath},
+      {"..\\escaped", kFullPath},
+      {".", kFullPath},
+      {"C:Vantiro", kFullPath},
+      {"\\Vantiro", kFullPath},
+      {"\\\\server\\share\\Vantiro", kFullPath},
+      {"C:/Vantiro", kFullPath},
+      {"C:\\a<b>|c", kForbidden},
+      {"C:\\a:b", kForbidden},
+      {"C:\\tab\there", kForbidden},
+      {"C:\\" + std::string(300, 'v'), kTooLong},
+      {"C:\\" + std::string(243, 'v'), kTooLong},  // one character more than the longest that fits
+      {long_nested, kTooLong},
+      {very_long, kTooLong},
+      {"C:\\Temp\\Setup\\readme.txt", "C:\\Temp\\Setup\\readme.txt is a file, not a folder.\r\r" + kFullPath},
+  };
+  Outside outside;
+  testing_support::LoopbackServer server("127.0.0.58", 9000);
+  for (auto& c : cases) {
+    SCOPED_TRACE("Install to: \"" + c.typed.substr(0, 60) + "\"");
+    InstallerHarness h;
+    h.SetHostsEntry("127.0.0.58", setup::kSignUpHost);
+    std::set<std::string> folders_before = Folders(h.root.drive_c());
+    h.AgreeWhenShown();
+    h.Type([] { return setup::Form1->Edit1; }, c.typed);
+    h.Click([] { return setup::Form1->BitBtn3; });
+    h.AnswerBox();
+    bool options_stay = false;
+    h.backend.Then([&] {
+      options_stay = !setup::Form1->Panel3->Visible() && setup::Form1->BitBtn3->IsReachable() &&
+                     setup::Form1->Edit1->Focused() && setup::Form1->Edit1->Text() == c.typed;
+      ui::HeadlessBackend::Click(setup::Form1->BitBtn2);  // Quit
+    });
+    EXPECT_EQ(h.Run(), 0);
+    ASSERT_EQ(h.boxes.size(), 1u);
+    EXPECT_EQ(h.boxes[0].text, c.message);
+    EXPECT_EQ(h.boxes[0].caption, "Setup");
+    EXPECT_TRUE(options_stay);
+    EXPECT_EQ(TempRoot::ReadFile(h.root.host() + "/system.reg").find("vnta"), std::string::npos)
+        << "no product key";
+    EXPECT_EQ(Folders(h.root.drive_c()), folders_before) << "no folder made";
+    for (const auto& [name, content] : InstallerHarness::ProductFiles())
+      EXPECT_EQ(TempRoot::ReadFile(h.source + "/" + name), content) << name;
+    EXPECT_EQ(outside.Snapshot(h.root.host()), outside.Expected());
+  }
+  EXPECT_FALSE(server.ConnectionPending()) << "no sign-up connection";
 }
 
 // Z: maps to the host's "/" by design, so a Z: path goes exactly where the host path says: the person's
@@ -410,6 +593,35 @@ TEST(StrangeInstallDirectory, LinksInTheInstallationFolderAreReplacedNotWrittenT
     EXPECT_EQ(TempRoot::ReadFile(shortcut).substr(0, 4), std::string("\x4c\0\0\0", 4)) << shortcut;
   }
   EXPECT_TRUE(fs::is_symlink(dir + "/Docs"));
+}
+
+// A folder link planted as the installation folder or as the Start Menu's Vantiro folder is followed,
+// as Windows follows a junction the user made: the files and shortcuts go where it points, and the
+// links stay links.
+TEST(StrangeInstallDirectory, FolderLinksPlantedAsTheFoldersAreFollowed) {
+  InstallerHarness h;
+  const std::string profile = h.root.drive_c() + "/users/" + win::ProfileUserName();
+  const std::string dir = h.root.drive_c() + "/Program Files/Vantiro";
+  const std::string menu = profile + "/Start Menu/Programs/Vantiro";
+  const std::string files_there = h.root.drive_c() + "/Elsewhere/Files";
+  const std::string links_there = h.root.drive_c() + "/Elsewhere/Links";
+  fs::create_directories(files_there);
+  fs::create_directories(links_there);
+  fs::create_directories(h.root.drive_c() + "/Program Files");
+  fs::create_symlink(files_there, dir);
+  fs::create_symlink(links_there, menu);
+  ScriptInstall(h, "C:\\Program Files\\Vantiro");
+  ScriptEnd(h);
+  EXPECT_EQ(h.Run(), 0);
+  EXPECT_TRUE(h.boxes.empty());
+  EXPECT_TRUE(fs::is_symlink(dir));
+  EXPECT_TRUE(fs::is_symlink(menu));
+  for (const auto& [name, content] : InstallerHarness::ProductFiles()) {
+    if (name == "uninst1.exe") continue;  // the Windows folder's
+    EXPECT_EQ(TempRoot::ReadFile(files_there + "/" + name), content) << name;
+  }
+  for (const char* link : {"Vantiro.lnk", "vnhelp.lnk", "ReadMe.lnk", "Uninstall.lnk"})
+    EXPECT_TRUE(fs::is_regular_file(links_there + "/" + link)) << link;
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 // The installer's road from the options page to the end, run in-process on the headless backend
 // against real files in a fresh system root.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "setup/Unit1.h"
 #include "setup/unit2.h"
 #include "support/installer_harness.h"
 #include "win/process.h"
+#include "support/loopback_server.h"
 
 namespace {
 
@@ -149,21 +153,92 @@ TEST_F(InstallFlow, UncopyableMainProgramShowsMessageAndKeepsTheSource) {
   ExpectSourceWhole();
 }
 
-TEST_F(InstallFlow, OtherFilesMissingOrUncopyableAreSilentAndKeepTheirSource) {
-  fs::remove(h.source + "/iplist.txt");
-  // readme.txt cannot be copied (a folder stands at its target): its source must stay.
-  fs::create_directories(h.root.drive_c() + "/Program Files/Vantiro/readme.txt/inside");
-  h.InstallWithEmail("");
+// Another shipped file that cannot be copied keeps its source and is named to the person before the
+// completion panel; one missing from the source (moved by an earlier run) is no failure.
+TEST_F(InstallFlow, OtherFilesThatCannotBeCopiedAreNamedAndKeepTheirSource) {
+  const std::string kStill = ".\r\rThey are still in C:\\Temp\\Setup, the folder setup was started from.";
+  struct Case {
+    const char* name;
+    std::function<void(InstallerHarness&)> fault;
+    std::vector<std::string> not_installed;  // in the message, in this order
+  } cases[] = {
+      {"a folder stands at readme.txt's target",
+       [](InstallerHarness& run) {
+         fs::create_directories(run.root.drive_c() + "/Program Files/Vantiro/readme.txt/inside");
+       },
+       {"readme.txt"}},
+      {"iplist.txt's source is a folder",
+       [](InstallerHarness& run) {
+         fs::remove(run.source + "/iplist.txt");
+         fs::create_directories(run.source + "/iplist.txt/inside");
+       },
+       {"iplist.txt"}},
+      {"portslist.txt's source is a pipe and the uninstaller cannot be replaced",
+       [](InstallerHarness& run) {
+         fs::remove(run.source + "/portslist.txt");
+         ASSERT_EQ(mkfifo((run.source + "/portslist.txt").c_str(), 0600), 0);
+         fs::create_directories(run.root.drive_c() + "/windows/uninst1.exe/inside");
+       },
+       {"portslist.txt", "uninst1.exe"}},
+      {"iplist.txt missing from the source",
+       [](InstallerHarness& run) { fs::remove(run.source + "/iplist.txt"); },
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallerHarness run;
+    c.fault(run);
+    run.InstallWithEmail("");
+    bool completion_before_message = false;
+    if (!c.not_installed.empty())
+      run.backend.When([] { return testing_support::OpenMessageBox() != nullptr; },
+                       [&] {
+                         completion_before_message = setup::Form1->Panel2->Visible();
+                         run.boxes.push_back({});
+                         run.boxes.back().text = testing_support::OpenMessageBox()->Message->Caption();
+                         ui::HeadlessBackend::Click(testing_support::OpenMessageBox()->OkButton);
+                       });
+    run.ExitWith(false, false);
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_FALSE(setup::InstallFailed);
+    EXPECT_FALSE(completion_before_message);
+    if (c.not_installed.empty()) {
+      EXPECT_TRUE(run.boxes.empty());
+    } else {
+      std::string names;
+      for (const auto& name : c.not_installed) names += (names.empty() ? "" : ", ") + name;
+      ASSERT_EQ(run.boxes.size(), 1u);
+      EXPECT_EQ(run.boxes[0].text, "These files could not be installed: " + names + kStill);
+    }
+    for (const auto& [name, content] : InstallerHarness::ProductFiles()) {
+      bool failed = std::find(c.not_installed.begin(), c.not_installed.end(), name) != c.not_installed.end();
+      EXPECT_EQ(TempRoot::Exists(run.source + "/" + name), failed) << name;
+    }
+    EXPECT_EQ(TempRoot::ReadFile(run.root.drive_c() + "/Program Files/Vantiro/vantro.exe"),
+              Content("vantro.exe"));
+  }
+}
+
+// The sign-up panel's OK lies where Install was: the second click of a double click on Install must
+// not press it. The person's own choice (here Skip) decides; no notice is sent.
+TEST_F(InstallFlow, ADoubleClickOnInstallLeavesTheSignUpChoiceToThePerson) {
+  testing_support::LoopbackServer server("127.0.0.59", 9000);
+  h.SetHostsEntry("127.0.0.59", setup::kSignUpHost);
+  h.AgreeWhenShown();
+  h.Click([] { return setup::Form1->BitBtn3; });
+  h.backend.Then([] { ui::HeadlessBackend::Click(setup::Form1->BitBtn4, /*second_of_double=*/true); });
+  bool still_signing_up = false;
+  h.backend.Then([&] {
+    still_signing_up = setup::Form1->Panel3->Visible() && !setup::Form1->Panel1->Visible() &&
+                       !setup::Form1->Panel4->Visible();
+  });
+  h.Click([] { return setup::Form1->BitBtn5; });
   h.ExitWith(false, false);
   EXPECT_EQ(h.Run(), 0);
-  EXPECT_TRUE(h.boxes.empty());
-  std::string dir = h.root.drive_c() + "/Program Files/Vantiro";
-  for (const char* name : {"vantro.exe", "portslist.txt", "vnhelp.doc"})
-    EXPECT_TRUE(TempRoot::Exists(dir + "/" + name));
-  EXPECT_FALSE(TempRoot::Exists(dir + "/iplist.txt"));
-  EXPECT_EQ(TempRoot::ReadFile(h.source + "/readme.txt"), Content("readme.txt"));
-  EXPECT_FALSE(TempRoot::Exists(h.source + "/vantro.exe"));
-  EXPECT_FALSE(setup::InstallFailed);
+  EXPECT_TRUE(still_signing_up);
+  EXPECT_TRUE(setup::SkipSignUp);
+  EXPECT_FALSE(server.ConnectionPending()) << "no notice without the person's choice";
+  ExpectInstalledIn(h.root.drive_c() + "/Program Files/Vantiro");
 }
 
 TEST_F(InstallFlow, InstallingIntoTheSourceFolderLosesNothing) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "setup/Unit1.h"
 #include "setup/unit2.h"
@@ -84,14 +85,21 @@ TEST(RegistryRecords, ReinstallOverwritesTheThreeValuesAndKeepsOthers) {
   EXPECT_NE(TempRoot::ReadFile(h.root.host() + "/system.reg").find("\"DISPLAYNAME\"=\"Vantiro\""), std::string::npos);
 }
 
-TEST(RegistryRecords, FailedMainCopyLeavesTheProductKeyAndNoUninstallEntry) {
+// The product key is written before any file; when the main program then cannot be copied, the key
+// gets back what it held (here: no "installdir"), and no uninstall entry is written.
+TEST(RegistryRecords, FailedMainCopyPutsTheProductKeyBackAndWritesNoUninstallEntry) {
   InstallerHarness h;
   fs::remove(h.source + "/vantro.exe");
   h.InstallWithEmail("");
+  std::optional<testing_support::RegValue> during;
+  h.backend.When([] { return testing_support::OpenMessageBox() != nullptr; },
+                 [&] { during = ReadRegValue(win::HKEY_LOCAL_MACHINE, kProductKey, "installdir"); });
   h.AnswerBox();
   ASSERT_EQ(h.Run(), 0);
   ASSERT_EQ(h.boxes.size(), 1u);
-  ExpectString(kProductKey, "installdir", "C:\\Program Files\\Vantiro");
+  ASSERT_TRUE(during);
+  EXPECT_EQ(during->text(), "C:\\Program Files\\Vantiro");
+  EXPECT_FALSE(ReadRegValue(win::HKEY_LOCAL_MACHINE, kProductKey, "installdir"));
   EXPECT_FALSE(ReadRegValue(win::HKEY_LOCAL_MACHINE, kUninstallKey, "Displayname"));
 }
 

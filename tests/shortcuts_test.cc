@@ -126,18 +126,22 @@ TEST_F(Shortcuts, StartMenuWithoutItsProgramsFolderGivesNoLinksAndNoMessage) {
 
 // Windows files take longer paths than a shortcut's target may be (259 characters): installed there,
 // the product's shortcuts are missing, never files that point nowhere; the uninstaller's is made.
+// "Install to:" refuses a folder this long, so the engine is driven directly here: a target the
+// shell-link object refuses leaves that shortcut missing, and the others are made.
 TEST_F(Shortcuts, TargetTooLongForAShortcutLeavesThatShortcutMissing) {
   std::string dir = "C:\\" + std::string(200, 'a') + "\\" + std::string(50, 'b');
   h.AgreeWhenShown();
-  h.Click([] { return setup::Form1->CheckBox1; });
-  h.Type([] { return setup::Form1->Edit1; }, dir);
-  h.Click([] { return setup::Form1->BitBtn3; });
-  h.Click([] { return setup::Form1->BitBtn5; });
-  h.ExitWith(false, false);
+  h.backend.Then([&] {
+    setup::getshellfolders();
+    setup::InstallDir = dir;
+    setup::UninstallerDir = "C:\\windows";
+    setup::LinkTarget = dir + "\\vantro.exe";
+    setup::makedesktopshortcut();
+    setup::makestartmenushortcuts();
+    ui::HeadlessBackend::Click(setup::Form1->BitBtn2);  // Quit
+  });
   ASSERT_EQ(h.Run(), 0);
   EXPECT_TRUE(h.boxes.empty());
-  EXPECT_TRUE(TempRoot::Exists(h.root.drive_c() + "/" + std::string(200, 'a') + "/" + std::string(50, 'b') +
-                               "/vantro.exe"));
   EXPECT_TRUE(NamesIn(desktop).empty());
   EXPECT_EQ(NamesIn(menu), std::set<std::string>{"Uninstall.lnk"});
   EXPECT_EQ(LnkLocalPath(menu + "/Uninstall.lnk"), "C:\\windows\\uninst1.exe");

@@ -4,6 +4,7 @@
 
 #include "setup/Unit3.h"
 #include "setup/Unit4.h"
+#include "setup/install_dir_check.h"
 #include "setup/unit2.h"
 #include "ui/application.h"
 #include "ui/registry.h"
@@ -23,6 +24,38 @@ namespace {
 const char kRunningCopyMessage[] =
     "Another version of Vantiro is currently running on your system.\r\r"
     "Please close the previous version and then rerun setup.";
+
+const char kProductKey[] = "\\Software\\vnta";
+
+// A value as the registry holds it: its type and its bytes.
+struct RawValue {
+  bool exists = false;
+  win::DWORD type = win::REG_NONE;
+  std::string data;
+};
+
+RawValue ReadRaw(win::HKEY key, const char* name) {
+  RawValue value;
+  win::DWORD size = 0;
+  if (!key || win::RegQueryValueExA(key, name, &value.type, nullptr, &size) != win::ERROR_SUCCESS)
+    return value;
+  win::LONG status;
+  do {  // another process may change the value between the two reads; then ask again
+    value.data.resize(size);
+    status =
+        win::RegQueryValueExA(key, name, &value.type, reinterpret_cast<win::BYTE*>(value.data.data()), &size);
+  } while (status == win::ERROR_MORE_DATA);
+  if (status != win::ERROR_SUCCESS) return value;
+  value.data.resize(size);
+  value.exists = true;
+  return value;
+}
+
+// "installdir" as this run found it, and what it wrote there: a run whose main program cannot be
+// copied hands the value back to the installation that is still in place.
+RawValue InstallDirBefore;
+std::string InstallDirWritten;
+bool InstallDirWasWritten = false;
 }  // namespace
 
 TForm1::TForm1(ui::TComponent* owner) : ui::TForm(owner) {
@@ -98,6 +131,14 @@ void TForm1::BitBtn2Click(ui::TObject*) { Close(); }
 // ---- the wizard
 
 void TForm1::BitBtn3Click(ui::TObject*) {
+  // Checked here, before anything is written or sent: an empty or relative text would install wherever
+  // setup happens to run, and a path too long would leave half-made folders behind.
+  std::string problem = InstallDirProblem(Edit1->Text());
+  if (!problem.empty()) {
+    Application->MessageBox(problem, Application->Title, ui::MB_OK);
+    Edit1->SetFocus();
+    return;
+  }
   Panel3->Show();
   Edit2->SetFocus();
 }
@@ -121,6 +162,7 @@ void TForm1::BitBtn4Click(ui::TObject*) {
   UninstallerDir = WindowsDir;
   installfiles();
   if (InstallFailed) {
+    putbackreg();
     Close();
     return;
   }
@@ -172,12 +214,34 @@ void TForm1::Sockets1ErrorOccurred(ui::TObject*, win::SOCKET, int, const std::st
 // ---- registry records
 
 void TForm1::rewritereg() {
+  InstallDirWasWritten = false;
   ui::TRegistry registry;
   registry.SetRootKey(win::HKEY_LOCAL_MACHINE);
-  registry.CreateKey("\\Software\\vnta");
-  registry.OpenKey("\\Software\\vnta", true);
-  registry.WriteString("installdir", Edit1->Text());
+  registry.CreateKey(kProductKey);
+  registry.OpenKey(kProductKey, true);
+  InstallDirBefore = ReadRaw(registry.CurrentKey(), "installdir");
+  InstallDirWritten = Edit1->Text();
+  registry.WriteString("installdir", InstallDirWritten);
+  InstallDirWasWritten = true;
   registry.CloseKey();
+}
+
+void TForm1::putbackreg() {
+  if (!InstallDirWasWritten) return;
+  // Only while the value is still this run's: another run that wrote it since keeps it. A refusal here
+  // leaves the value as this run wrote it; the person has been told the installation failed.
+  ui::TRegistry registry;
+  registry.SetRootKey(win::HKEY_LOCAL_MACHINE);
+  if (!registry.OpenKey(kProductKey, false)) return;
+  RawValue now = ReadRaw(registry.CurrentKey(), "installdir");
+  if (!now.exists || now.type != win::REG_SZ || now.data != InstallDirWritten + '\0') return;
+  if (InstallDirBefore.exists)
+    win::RegSetValueExA(registry.CurrentKey(), "installdir", InstallDirBefore.type,
+                        reinterpret_cast<const win::BYTE*>(InstallDirBefore.data.data()),
+                        static_cast<win::DWORD>(InstallDirBefore.data.size()));
+  else
+    win::RegDeleteValueA(registry.CurrentKey(), "installdir");
+  InstallDirWasWritten = false;
 }
 
 void TForm1::uninstallsetup() {

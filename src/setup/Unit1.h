@@ -60,6 +60,9 @@ class TForm1 : public ui::TForm {
   void findwindowsdir();
   void registerstuff();
   void rewritereg();
+  // After a failed transfer: "installdir" back to what it was before rewritereg, while it still holds
+  // what rewritereg wrote.
+  void putbackreg();
   void uninstallsetup();
 };
 

@@ -28,9 +28,16 @@ const char kCopyFailedMessage[] =
     "There was an error installing Vantiro.\r\rBe sure that you have closed any previous version of "
     "Vantiro that is running on your system and that you have adequate drive space.";
 
-// Old files removed from the installation directory before the copies, in this order.
-constexpr std::array<const char*, 5> kStaleInstallFiles = {"vantro.exe", "vantro.doc", "readme.txt",
-                                                           "iplist.txt", "portslist.txt"};
+// Files the product folder still holds because their copy failed, named to the person.
+std::string NotInstalledMessage(const std::string& names) {
+  // SourceDir ends in a backslash; a drive's root keeps it.
+  std::string folder = SourceDir.size() > 3 ? SourceDir.substr(0, SourceDir.size() - 1) : SourceDir;
+  return "These files could not be installed: " + names + ".\r\rThey are still in " + folder +
+         ", the folder setup was started from.";
+}
+
+// The old document, not shipped any more: removed once the new main program is in place.
+const char kOldDocument[] = "vantro.doc";
 // Copied into the installation directory after the main executable, results not examined.
 constexpr std::array<const char*, 4> kProductFiles = {"portslist.txt", "iplist.txt", "vnhelp.doc",
                                                       "readme.txt"};
@@ -96,25 +103,26 @@ void installfiles() {
     return;
   }
 
-  for (const char* name : kStaleInstallFiles) {
-    std::string target = InstallTarget(name);
-    if (win::SameFile(SourceDir + name, target)) continue;  // the shipped file itself: keep it
-    // An old copy whose replacement is not in the source stays: a run again after an interrupted one
-    // finds some files already moved, and deleting their installed copies would lose them.
-    bool shipped = std::find_if(kShippedFiles.begin(), kShippedFiles.end(), [name](const char* f) {
-                     return std::string(f) == name;
-                   }) != kShippedFiles.end();
-    if (shipped && !win::FileReadable(SourceDir + name)) continue;
-    win::DeleteFileA(target);
-  }
-
+  // No installed file is deleted before its replacement arrived whole: a copy replaces its target in
+  // one step, so when the new main program cannot be copied the previous installation stays working.
   Transfer transfer;
   if (!copyshipped(kMainExecutable, InstallTarget(kMainExecutable), transfer)) {
     copyfailed(transfer_lock);
     return;
   }
-  for (const char* name : kProductFiles) copyshipped(name, InstallTarget(name), transfer);
-  copyshipped(kUninstaller, UninstallerDir + "\\" + kUninstaller, transfer);
+  if (!win::SameFile(SourceDir + kOldDocument, InstallTarget(kOldDocument)))
+    win::DeleteFileA(InstallTarget(kOldDocument));
+
+  // A file whose copy failed stays in the product folder and is named to the person; one missing from
+  // the source (moved by an earlier, interrupted run) is no failure.
+  std::string not_installed;
+  auto copyother = [&](const char* name, const std::string& target) {
+    bool present = win::GetFileAttributesA(SourceDir + name) != win::INVALID_FILE_ATTRIBUTES;
+    if (!copyshipped(name, target, transfer) && present)
+      not_installed += (not_installed.empty() ? "" : ", ") + std::string(name);
+  };
+  for (const char* name : kProductFiles) copyother(name, InstallTarget(name));
+  copyother(kUninstaller, UninstallerDir + "\\" + kUninstaller);
 
   // Repaints and the sign-up connection's notifications run here.
   Application->ProcessMessages();
@@ -122,6 +130,8 @@ void installfiles() {
   for (size_t i = 0; i < kShippedFiles.size(); ++i)
     if (transfer.arrived[i]) win::DeleteFileA(SourceDir + kShippedFiles[i]);
   transfer_lock.Release();
+  if (!not_installed.empty())
+    Application->MessageBox(NotInstalledMessage(not_installed), Application->Title, ui::MB_OK);
 
   LinkTarget = InstallTarget(kMainExecutable);
   if (AddDesktopIcon) makedesktopshortcut();

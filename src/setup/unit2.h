@@ -25,7 +25,8 @@ inline constexpr const char* kUninstaller = "uninst1.exe";
 
 // Creates the installation directory, moves the product's files from SourceDir into InstallDir and the
 // uninstaller into UninstallerDir, then makes the shortcuts the flags ask for. A main executable that
-// cannot be copied is shown to the user and reported through InstallFailed.
+// cannot be copied is shown to the user and reported through InstallFailed, with the installed files
+// untouched; other files that cannot be copied are named to the user and stay in SourceDir.
 void installfiles();
 
 // Puts every field back to its process-start value (empty, false), so tests can run the installer

@@ -122,7 +122,14 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
 
 // ---- input path
 
-void TApplication::InputClick(TControl* control) {
+void TApplication::InputClick(TControl* control, bool second_of_double) {
+  // The clicks of a double (or triple) click all belong to the control under the first one.
+  if (second_of_double) {
+    if (control != last_click_ || last_click_lifetime_.expired()) return;
+  } else {
+    last_click_ = control;
+    last_click_lifetime_ = control->Lifetime();
+  }
   PostFor(control, [control] {
     if (!control->IsReachable()) return;
     if (auto* w = dynamic_cast<TWinControl*>(control); w && w->CanFocus()) w->SetFocus();
@@ -130,17 +137,26 @@ void TApplication::InputClick(TControl* control) {
   });
 }
 
-void TApplication::InputFocus(TWinControl* control) {
+void TApplication::InputFocus(TWinControl* control, bool second_of_double) {
+  if (second_of_double && (control != last_click_ || last_click_lifetime_.expired())) {
+    // The backend moved its focus with the press: it shows the framework's focus again, and draws the
+    // control without the focus the press gave it.
+    if (TForm* form = control->OwnerForm()) {
+      backend_.FocusChanged(*form, form->ActiveControl());
+      backend_.ControlChanged(*control);
+    }
+    return;
+  }
   PostFor(control, [control] {
     if (control->CanFocus()) control->SetFocus();
   });
 }
 
-void TApplication::InputText(TEdit* edit, const std::string& text) {
-  PostFor(edit, [edit, text] {
+void TApplication::InputText(TEdit* edit, const std::string& text, size_t caret) {
+  PostFor(edit, [edit, text, caret] {
     if (!edit->IsReachable()) return;
     if (!edit->Focused()) edit->SetFocus();
-    edit->UserEdit(text);
+    edit->UserEdit(text, caret);
   });
 }
 

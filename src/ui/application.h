@@ -7,6 +7,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,11 +74,17 @@ class TApplication : public TComponent {
 
   // Input path, shared by the backends and the tests: each posts a message; at dispatch the input is
   // dropped unless its target is reachable (visible, enabled, not covered, not below a modal form).
-  void InputClick(TControl* control);
+  // A click. `second_of_double`: the system took the press for the second click of a double click;
+  // it reaches only the control the first click went to, never one that appeared under the pointer
+  // meanwhile or lay beside the first click (a double click on Install does not press what replaces it).
+  void InputClick(TControl* control, bool second_of_double = false);
   void InputKey(TForm* form, Key key);
-  void InputText(TEdit* edit, const std::string& text);  // Windows-1252
-  void InputClose(TForm* form);                          // close box, system menu Close, Alt+F4
-  void InputFocus(TWinControl* control);
+  // The edit's text after typing (Windows-1252), the insertion point after `caret` characters.
+  void InputText(TEdit* edit, const std::string& text, size_t caret = std::string::npos);
+  void InputClose(TForm* form);  // close box, system menu Close, Alt+F4
+  // The control took the focus from a press (a click on it); the second press of a double click that
+  // InputClick would drop leaves the focus where it is.
+  void InputFocus(TWinControl* control, bool second_of_double = false);
 
   // Timers (TTimer registers itself).
   void AddTimer(TTimer* timer);
@@ -129,6 +136,8 @@ class TApplication : public TComponent {
   int next_watch_id_ = 1;
   std::vector<TForm*> modal_forms_;
   bool terminated_ = false;
+  const TControl* last_click_ = nullptr;  // the control the latest click went to, while it lives
+  std::weak_ptr<const void> last_click_lifetime_;
 };
 
 // The application object of the process (set by the TApplication constructor).

@@ -244,6 +244,66 @@ TEST_F(Framework, InputQueuedForAMessageBoxThatTheFirstClosedIsDropped) {
   }
 }
 
+// The second click of a double click belongs to the control under the first: one that appeared under
+// the pointer meanwhile, or lay beside, is not pressed; the same control is; a slower click presses any.
+TEST_F(Framework, TheSecondClickOfADoubleClickReachesOnlyTheControlOfTheFirst) {
+  TForm* main = NewForm("Main");
+  auto* install = Put<TButton>(main, {10, 10, 75, 25}, 0);
+  auto* beside = Put<TButton>(main, {100, 10, 75, 25}, 1);
+  auto* panel = Put<TPanel>(main, {0, 0, 200, 50});
+  auto* ok = Put<TButton>(panel, {10, 10, 75, 25}, 0);
+  panel->Hide();
+  std::string pressed;
+  install->OnClick = [&](TObject*) {
+    pressed += "install ";
+    panel->Show();
+  };
+  ok->OnClick = [&](TObject*) { pressed += "ok "; };
+  beside->OnClick = [&](TObject*) { pressed += "beside "; };
+  main->ShowForm();
+  struct Case {
+    const char* name;
+    TControl* first;
+    TControl* second;
+    bool second_of_double;
+    const char* pressed;
+  } cases[] = {
+      {"a double click on Install lands on OK", install, ok, true, "install "},
+      {"a slower second click on OK", install, ok, false, "install ok "},
+      {"a double click that strays to another button", beside, install, true, "beside "},
+      {"a double click on one button", beside, beside, true, "beside beside "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    panel->Hide();
+    pressed.clear();
+    HeadlessBackend::Click(c.first);
+    app.ProcessMessages();
+    HeadlessBackend::Click(c.second, c.second_of_double);
+    app.ProcessMessages();
+    EXPECT_EQ(pressed, c.pressed);
+  }
+}
+
+// Typing puts the insertion point where the person typed; text set by code puts it at the start.
+TEST_F(Framework, TheEditKeepsTheInsertionPointOfTypingAndCodeMovesItToTheStart) {
+  TForm* main = NewForm("Main");
+  auto* edit = Put<TEdit>(main, {10, 10, 100, 21}, 0);
+  main->ShowForm();
+  HeadlessBackend::Type(edit, "a?b", 2);
+  app.ProcessMessages();
+  EXPECT_EQ(edit->Text(), "a?b");
+  EXPECT_EQ(edit->SelStart(), 2u);
+  HeadlessBackend::Type(edit, "a?b", 1);  // only the insertion point moved
+  app.ProcessMessages();
+  EXPECT_EQ(edit->SelStart(), 1u);
+  HeadlessBackend::Type(edit, "typed");
+  app.ProcessMessages();
+  EXPECT_EQ(edit->SelStart(), 5u);
+  edit->SetText("from code");
+  EXPECT_EQ(edit->SelStart(), 0u);
+}
+
 // A box opened after the quit request was taken (an error met after the close box was clicked during
 // a long step) ends at once as cancelled, as every open dialog does at the quit; it never waits.
 TEST_F(Framework, AModalLoopEnteredAfterTheQuitEndsAtOnceAsCancelled) {

@@ -1,5 +1,7 @@
 #include "ui/controls.h"
 
+#include <algorithm>
+
 #include "ui/exceptions.h"
 #include "ui/forms.h"
 #include "ui/layout.h"
@@ -30,12 +32,19 @@ TEdit::TEdit(TComponent* owner) : TWinControl(owner) {
   SetColor(clWindow);
 }
 
-void TEdit::UserEdit(const std::string& text) {
+void TEdit::UserEdit(const std::string& text, size_t caret) {
   if (ReadOnly) return;
-  SetText(MaxLength > 0 && static_cast<int>(text.size()) > MaxLength ? text.substr(0, MaxLength) : text);
+  std::string kept =
+      MaxLength > 0 && static_cast<int>(text.size()) > MaxLength ? text.substr(0, MaxLength) : text;
+  typed_caret_ = std::min(caret, kept.size());
+  typing_ = true;
+  SetText(kept);
+  typing_ = false;
+  sel_start_ = typed_caret_;  // also when the text stayed as it was
 }
 
 void TEdit::TextChanged() {
+  sel_start_ = typing_ ? typed_caret_ : 0;
   if (OnChange) OnChange(this);
 }
 

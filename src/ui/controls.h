@@ -28,12 +28,21 @@ class TEdit : public TWinControl {
   TNotifyEvent OnChange;
   bool ReadOnly = false;
   int MaxLength = 0;  // 0: no limit
-  // What typing does: the text becomes `text` (Windows-1252), OnChange fires.
-  void UserEdit(const std::string& text);
+  // The insertion point: how many characters of Text() lie before it. Text set by code puts it at the
+  // start; typing puts it where the person typed, also when the code page changed what was typed.
+  size_t SelStart() const { return sel_start_; }
+  // What typing does: the text becomes `text` (Windows-1252) with the insertion point after `caret`
+  // characters (npos: at the end), OnChange fires.
+  void UserEdit(const std::string& text, size_t caret = std::string::npos);
   bool ApplyProperty(const std::string& name, const LayoutValue& value, TForm& form) override;
 
  protected:
   void TextChanged() override;
+
+ private:
+  size_t sel_start_ = 0;
+  size_t typed_caret_ = 0;  // where the text being typed puts the insertion point
+  bool typing_ = false;
 };
 
 class TCheckBox : public TWinControl {

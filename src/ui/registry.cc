@@ -2,6 +2,18 @@
 
 namespace ui {
 
+namespace {
+
+// What the error display says about a hive file the registry cannot read.
+std::string DamagedHiveText() {
+  win::RegistryFault fault = win::RegLastFault();
+  if (fault.file.empty()) return "The configuration registry database is corrupt.";
+  return "The registry file " + fault.file + " is damaged at line " + std::to_string(fault.line) + ": " +
+         fault.fault;
+}
+
+}  // namespace
+
 TRegistry::~TRegistry() { CloseKey(); }
 
 void TRegistry::SetRootKey(win::HKEY root) {
@@ -52,7 +64,9 @@ bool TRegistry::OpenKey(const std::string& key, bool can_create) {
   bool relative;
   win::HKEY base = BaseKey(path, relative);
   win::HKEY opened = nullptr;
-  if (OpenWithFallback(base, path, can_create, &opened) != win::ERROR_SUCCESS) return false;
+  win::LONG status = OpenWithFallback(base, path, can_create, &opened);
+  damaged_ = status == win::ERROR_BADDB ? DamagedHiveText() : "";
+  if (status != win::ERROR_SUCCESS) return false;
 
   if (!path.empty() && path.back() == '\\') path.pop_back();
   if (relative && current_key_ && !current_path_.empty())
@@ -64,10 +78,15 @@ bool TRegistry::OpenKey(const std::string& key, bool can_create) {
 }
 
 std::string TRegistry::ReadString(const std::string& name) {
-  if (!current_key_) return "";
+  if (!current_key_) {
+    if (!damaged_.empty()) throw ERegistryException(damaged_);
+    return "";
+  }
   win::DWORD type = win::REG_NONE;
   win::DWORD size = 0;
-  if (win::RegQueryValueExA(current_key_, name, &type, nullptr, &size) != win::ERROR_SUCCESS) return "";
+  win::LONG first = win::RegQueryValueExA(current_key_, name, &type, nullptr, &size);
+  if (first == win::ERROR_BADDB) throw ERegistryException(DamagedHiveText());
+  if (first != win::ERROR_SUCCESS) return "";
   if (type != win::REG_SZ && type != win::REG_EXPAND_SZ)
     throw ERegistryException("Invalid data type for '" + name + "'");
   std::string data(size, '\0');
@@ -76,6 +95,7 @@ std::string TRegistry::ReadString(const std::string& name) {
   while ((status = win::RegQueryValueExA(current_key_, name, &type, reinterpret_cast<win::BYTE*>(data.data()),
                                          &size)) == win::ERROR_MORE_DATA)
     data.resize(size);
+  if (status == win::ERROR_BADDB) throw ERegistryException(DamagedHiveText());
   if (status != win::ERROR_SUCCESS) return "";
   if (type != win::REG_SZ && type != win::REG_EXPAND_SZ)
     throw ERegistryException("Invalid data type for '" + name + "'");

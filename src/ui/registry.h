@@ -31,14 +31,16 @@ class TRegistry {
   // "Failed to create key <path>" (the path as given) when the registry refuses. Returns true.
   bool CreateKey(const std::string& key);
   // Opens the key, or with `can_create` creates it, and makes it the current key. False when the
-  // registry refuses (the current key then stays as it was); never raises.
+  // registry refuses (the current key then stays as it was); never raises. A hive file found damaged
+  // is remembered for the reads that follow.
   bool OpenKey(const std::string& key, bool can_create);
   // Closes the current key, if any.
   void CloseKey();
 
   // A string value of the current key, without its closing zero; expandable strings come back
   // unexpanded. "" when there is no such value or no open key. Raises "Invalid data type for '<name>'"
-  // for a value that is not a string.
+  // for a value that is not a string, and names the file and line when the hive file is damaged (also
+  // when that kept the last OpenKey from opening the key): a value that cannot be read is not missing.
   std::string ReadString(const std::string& name);
   // Sets a REG_SZ value. Raises "Failed to set data for '<name>'" when refused or no key is open.
   void WriteString(const std::string& name, const std::string& value);
@@ -52,6 +54,7 @@ class TRegistry {
   win::HKEY root_key_ = win::HKEY_CURRENT_USER;
   win::HKEY current_key_ = nullptr;
   std::string current_path_;
+  std::string damaged_;  // why the last OpenKey found the hive unreadable, or ""
 };
 
 }  // namespace ui

@@ -84,4 +84,15 @@ LONG RegQueryValueExA(HKEY key, const std::string& name, DWORD* type, BYTE* data
 // Removes a value. Needs KEY_SET_VALUE.
 LONG RegDeleteValueA(HKEY key, const std::string& name);
 
+// Not a Windows call: what the latest call of this thread that returned ERROR_BADDB found wrong in the
+// hive file: the file (Windows-1252), the line (from 1) and the fault. An implementation that knows no
+// more than the error code leaves `file` empty.
+struct RegistryFault {
+  std::string file;
+  int line = 0;
+  std::string fault;
+};
+RegistryFault RegLastFault();
+void RegSetLastFault(RegistryFault fault);  // for the implementations
+
 }  // namespace win

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The product folder lacks vantro.exe. After OK on the sign-up panel the copy error is shown; after OK
 # there the installer ends. The shipped files stay where they are, nothing is installed and no
-# uninstall entry is made; only the product key, written before the copies, is there.
+# uninstall entry is made; the product key's "installdir", written before the copies, is put back to
+# what it was: none.
 source "$(dirname "$0")/lib.sh"
 
 e2e_session
@@ -24,5 +25,5 @@ expect_eq "files in the installation directory" "" "$(ls -A "$(host_path 'C:\Pro
 expect_absent "$WINROOT/drive_c/windows/uninst1.exe" "an uninstaller"
 expect_eq "shortcut files in the root" "" "$(find "$WINROOT" -name '*.lnk')"
 reg_has_key "$(SYSTEM_HIVE)" "$UNINSTALL_KEY" && fail "the uninstall entry was written"
-expect_eq "installdir in $PRODUCT_KEY" 'C:\Program Files\Vantiro' "$(reg_value "$(SYSTEM_HIVE)" "$PRODUCT_KEY" installdir)"
+expect_eq "installdir in $PRODUCT_KEY" '' "$(reg_value "$(SYSTEM_HIVE)" "$PRODUCT_KEY" installdir)"
 echo "PASS $E2E_TEST"

@@ -64,9 +64,15 @@ int ResultCount() {
 
 [[noreturn]] void RunChild(int fd, const std::function<std::string()>& body,
                            const std::function<bool()>& prepare) {
-  if (prepare && !prepare()) _exit(3);
   const int before = ResultCount();
-  bool sent = WriteBlock(fd, body());
+  std::string result;
+  try {
+    if (prepare && !prepare()) _exit(3);
+    result = body();
+  } catch (...) {
+    _exit(5);  // never back into the test runner: the child would run the rest of the suite
+  }
+  bool sent = WriteBlock(fd, result);
   for (const testing::TestPartResult& failure : FailuresSince(before)) {
     sent = sent && WriteBlock(fd, failure.file_name() ? failure.file_name() : "(unknown file)") &&
            WriteBlock(fd, std::to_string(failure.line_number())) && WriteBlock(fd, failure.message());

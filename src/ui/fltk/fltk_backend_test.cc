@@ -21,6 +21,7 @@
 #include "ui/fltk/fltk_widgets.h"
 #include "ui/forms.h"
 #include "ui/timer.h"
+#include "win/codepage.h"
 #include "win/winsock.h"
 
 namespace ui {
@@ -142,6 +143,80 @@ TEST_F(FltkBackendTest, TypingReachesTheEditAsMessagesAndCodeReplacesTheText) {
   form->Edit->SetText("\xE9t\xE9");
   app->ProcessMessages();
   EXPECT_STREQ(input->value(), "\xC3\xA9t\xC3\xA9");
+}
+
+// A character the code page lacks becomes '?' where it was typed, and typing goes on from there.
+TEST_F(FltkBackendTest, TypingACharacterTheCodePageLacksKeepsTheInsertionPoint) {
+  auto* input = dynamic_cast<Fl_Input*>(Fl::focus());
+  ASSERT_NE(input, nullptr);
+  struct Case {
+    const char* start;  // UTF-8
+    int caret;          // bytes of the start text before the insertion point
+    const char* typed;  // one character, UTF-8
+    const char* text;   // the edit's text once that character and then "x" were typed (Windows-1252)
+    size_t sel_start;   // the insertion point afterwards, in characters
+  } cases[] = {
+      {"j\xC3\xBCrgen", 7, "\xE5\x90\x8D", "j\xFCrgen?x", 8},  // a CJK character at the end
+      {"C:\\", 3, "\xE3\x83\xB4", "C:\\?x", 5},
+      {"ab", 1, "\xF0\x9F\x98\x80", "a?xb", 3},  // four bytes in UTF-8, in the middle
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    form->Edit->SetText(win::Utf8ToAnsi(c.start));
+    app->ProcessMessages();
+    input->position(c.caret);
+    Key(window, 0x1000000, c.typed);
+    app->ProcessMessages();
+    Key(window, 'x', "x");
+    app->ProcessMessages();
+    EXPECT_EQ(form->Edit->Text(), c.text) << "x follows the '?' where the character was typed";
+    EXPECT_EQ(form->Edit->SelStart(), c.sel_start);
+    EXPECT_EQ(input->value(), win::AnsiToUtf8(c.text));
+  }
+}
+
+// The second click of a double click reaches only the control the first one went to: a button that
+// appeared under the pointer is not pressed by it, a slower second click presses it.
+TEST_F(FltkBackendTest, TheSecondClickOfADoubleClickPressesOnlyWhatTheFirstPressed) {
+  // The button shows the panel, which carries a button of its own where the first check box was.
+  auto* ok = new TButton(form);
+  ok->SetParent(form->Panel);
+  ok->SetBounds(5, 0, 75, 25);
+  int ok_clicks = 0;
+  ok->OnClick = [&](TObject*) { ++ok_clicks; };
+  form->Button->OnClick = [this](TObject*) {
+    ++form->clicks;
+    form->Panel->SetBounds(5, 85, 150, 35);
+    form->Panel->Show();
+    form->Edit->SetFocus();
+  };
+  struct Case {
+    int second_clicks;  // 0: a slower second click
+    int ok_clicks;
+  } cases[] = {{1, 0}, {2, 0}, {0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.second_clicks);
+    form->Panel->Hide();
+    ok_clicks = 0;
+    app->ProcessMessages();
+    Click(window, 40, 100);
+    app->ProcessMessages();
+    ASSERT_TRUE(form->Panel->Visible());
+    Click(window, 40, 100, c.second_clicks);
+    app->ProcessMessages();
+    EXPECT_EQ(ok_clicks, c.ok_clicks);
+    // A second click that does nothing takes no focus either: Enter would press what has it.
+    TWinControl* focused = c.ok_clicks ? static_cast<TWinControl*>(ok) : form->Edit;
+    EXPECT_EQ(form->ActiveControl(), focused);
+    EXPECT_EQ(Fl::focus() == dynamic_cast<Fl_Input*>(Fl::focus()), !c.ok_clicks) << "FLTK shows the same";
+  }
+  form->Panel->Hide();
+  app->ProcessMessages();
+  int clicks = form->clicks;
+  Click(window, 40, 100);
+  Click(window, 40, 100, 1);  // both before the loop runs: both belong to the button
+  app->ProcessMessages();
+  EXPECT_EQ(form->clicks, clicks + 1) << "the second found the button covered by then";
 }
 
 TEST_F(FltkBackendTest, KeysMeanWhatTheFormSays) {

@@ -53,13 +53,21 @@ const FltkWidgetClass* FindFltkWidgetClass(const TControl& control) {
 
 // ---- input helpers
 
+// FLTK counts a press soon after the previous one, at the same place, as the second click of a double
+// click; the clicks and focus changes it makes say so.
+bool SecondOfDouble() {
+  bool mouse = Fl::event() == FL_PUSH || Fl::event() == FL_RELEASE;
+  return mouse && Fl::event_clicks() > 0;
+}
+
 void PostClick(TControl& control) {
-  if (Application) Application->InputClick(&control);
+  if (Application) Application->InputClick(&control, SecondOfDouble());
 }
 
 void PostFocus(TWinControl& control) {
   TForm* form = control.OwnerForm();
-  if (Application && form && form->ActiveControl() != &control) Application->InputFocus(&control);
+  if (Application && form && form->ActiveControl() != &control)
+    Application->InputFocus(&control, SecondOfDouble());
 }
 
 void TakeFocusOnClick(Fl_Widget& widget) {
@@ -158,7 +166,9 @@ class EditWidget : public Fl_Input {
     std::string shown = DisplayText(text);
     if (shown != value()) {
       value(shown.c_str());
-      position(0);  // new text shows from its start, as the system's edit shows it
+      // New text from code shows from its start, as the system's edit shows it; typing that the code
+      // page changed (a character it lacks became '?') keeps the insertion point where it was typed.
+      position(static_cast<int>(DisplayText(text.substr(0, std::min(edit_.SelStart(), text.size()))).size()));
     }
   }
 
@@ -175,9 +185,11 @@ class EditWidget : public Fl_Input {
  private:
   static void Typed(Fl_Widget*, void* data) {
     auto* self = static_cast<EditWidget*>(data);
-    std::string text = win::Utf8ToAnsi(self->value());
+    std::string typed = self->value();
+    std::string text = win::Utf8ToAnsi(typed);
+    size_t caret = win::Utf8ToAnsi(typed.substr(0, static_cast<size_t>(self->position()))).size();
     self->sent_.push_back(text);
-    if (Application) Application->InputText(&self->edit_, text);
+    if (Application) Application->InputText(&self->edit_, text, caret);
   }
 
   TEdit& edit_;

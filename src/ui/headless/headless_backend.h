@@ -39,8 +39,14 @@ class HeadlessBackend : public Backend {
   const std::vector<std::string>& ShownForms() const { return shown_; }
 
   // Input as a person gives it (each posts a message).
-  static void Click(TControl* control) { Application->InputClick(control); }
-  static void Type(TEdit* edit, const std::string& text) { Application->InputText(edit, text); }
+  // `second_of_double`: the press came quickly after the previous one, at the same place.
+  static void Click(TControl* control, bool second_of_double = false) {
+    Application->InputClick(control, second_of_double);
+  }
+  // The edit's whole text after typing, the insertion point after `caret` characters (npos: the end).
+  static void Type(TEdit* edit, const std::string& text, size_t caret = std::string::npos) {
+    Application->InputText(edit, text, caret);
+  }
   static void Press(TForm* form, Key key) { Application->InputKey(form, key); }
   static void CloseBox(TForm* form) { Application->InputClose(form); }
 

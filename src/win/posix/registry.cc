@@ -111,6 +111,7 @@ LONG LoadHive(const std::string& path, RegistryHive& hive, std::string* text = n
   RegistryTextError error;
   if (!ParseRegistryText(bytes, hive, error)) {
     std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), error.line, AnsiToUtf8(error.message).c_str());
+    RegSetLastFault({Utf8ToAnsi(path), error.line, error.message});
     return ERROR_BADDB;
   }
   if (text) *text = std::move(bytes);

@@ -1,0 +1,14 @@
+// The detail behind ERROR_BADDB, kept per thread beside the last error.
+#include <utility>
+
+#include "win/registry.h"
+
+namespace win {
+namespace {
+thread_local RegistryFault last_fault;
+}
+
+RegistryFault RegLastFault() { return last_fault; }
+void RegSetLastFault(RegistryFault fault) { last_fault = std::move(fault); }
+
+}  // namespace win
