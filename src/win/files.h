@@ -3,6 +3,7 @@
 // They block for as long as the disk takes; they run no handlers.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,6 @@ class FolderLock {
   bool Held() const { return fd_ >= 0; }
 
  private:
-  int fd_ = -1;
+  std::intptr_t fd_ = -1;  // a descriptor on POSIX, a handle on Windows
 };
 }  // namespace win

@@ -1,0 +1,13 @@
+// The last error is the system's own slot: what a Windows call left there is what GetLastError tells.
+#include "win/types.h"
+
+#include <windows.h>
+
+#include "win/win32/undef_windows.h"
+
+namespace win {
+
+DWORD GetLastError() { return ::GetLastError(); }
+void SetLastError(DWORD code) { ::SetLastError(code); }
+
+}  // namespace win
