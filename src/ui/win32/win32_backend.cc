@@ -181,6 +181,7 @@ struct Win32Backend::State {
   void SyncDriveBox(Peer& peer, TDriveComboBox& box);
   void SyncPicture(Peer& peer, TImage& image);
   void SetText(Peer& peer, const std::string& text);
+  void GrowToText(Peer& label, int& width, int& height);
   void ApplyFocus(Peer& form_peer);
   void RefocusAll() {
     for (Peer* f : forms) f->focus_pending = true;
@@ -500,6 +501,13 @@ void Win32Backend::State::SyncChildren(TWinControl& parent, HWND parent_window) 
     ::GetWindowRect(p->hwnd, &now);
     ::MapWindowPoints(HWND_DESKTOP, parent_window, reinterpret_cast<POINT*>(&now), 2);
     int x = Scale(r.Left), y = Scale(r.Top), w = Scale(r.Width), h = Scale(r.Height);
+    if (p->kind == Kind::Label) {
+      int designed = w;
+      GrowToText(*p, w, h);
+      TAlignment alignment = static_cast<TLabel*>(c)->Alignment;
+      if (alignment == taCenter) x -= (w - designed) / 2;
+      if (alignment == taRightJustify) x -= w - designed;
+    }
     if (p->kind == Kind::DriveBox) {
       h = now.bottom - now.top;  // the box keeps the height its font gives it
       if (::SendMessageA(p->hwnd, CB_GETDROPPEDSTATE, 0, 0)) h = 0;
@@ -522,6 +530,21 @@ void Win32Backend::State::SyncChildren(TWinControl& parent, HWND parent_window) 
       ::SetWindowPos(*it, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ::InvalidateRect(parent_window, nullptr, TRUE);
   }
+}
+
+void Win32Backend::State::GrowToText(Peer& p, int& width, int& height) {
+  // A label that does not wrap shows all of its text, as one that sizes itself to its text does: the
+  // layout's size was taken with the designer's font, and the one here may be a pixel or two wider.
+  auto& label = static_cast<TLabel&>(*p.control);
+  if (label.WordWrap || label.Caption().empty()) return;
+  HDC dc = ::GetDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, FontFor(label.FontUsed()));
+  RECT r{0, 0, 0, 0};
+  ::DrawTextA(dc, label.Caption().c_str(), -1, &r, DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(nullptr, dc);
+  width = std::max(width, static_cast<int>(r.right) + 1);
+  height = std::max(height, static_cast<int>(r.bottom));
 }
 
 void Win32Backend::State::SetText(Peer& p, const std::string& text) {
@@ -962,8 +985,7 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
       break;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORLISTBOX:  // not WM_CTLCOLORBTN: push buttons keep the system's face
       if (Peer* from = state->PeerOfWindow(reinterpret_cast<HWND>(lparam)))
         return state->ControlColor(reinterpret_cast<HDC>(wparam), *from);
       break;
