@@ -27,20 +27,33 @@ make_prefix() {
   touch "$WINEPREFIX/.made"
 }
 
+# The prefix's server, if one runs: found by the prefix in its environment.
+server_running() {
+  local pid
+  for pid in $(pgrep -x wineserver64 2>/dev/null); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
+  done
+  return 1
+}
+
 exec 9>"$build/wine-prefix.lock"
 if [[ ${1:-} == --fresh ]]; then
   flock 9
-  [[ -d $WINEPREFIX ]] && { "$wineserver" -k 2>/dev/null || true; }
+  server_running && { "$wineserver" -k 2>/dev/null || true; "$wineserver" -w 2>/dev/null || true; }
   make_prefix
   exit 0
 fi
-if [[ ! -e $WINEPREFIX/.made ]]; then
+if [[ ! -e $WINEPREFIX/.made ]] || ! server_running; then
   flock 9
   [[ -e $WINEPREFIX/.made ]] || make_prefix
+  if ! server_running; then
+    # One server and its background services for the whole run, started apart from this program's
+    # output: they outlive it, and a reader waiting for the end of its output would wait for them.
+    # The server stays five minutes after its last program.
+    "$wineserver" -p300 </dev/null >/dev/null 2>&1
+    "$wine" cmd.exe /c exit </dev/null >/dev/null 2>&1
+  fi
 fi
 flock -u 9
 exec 9>&-
-# One server for the whole run: it stays a while after its last program, so tests do not each pay for
-# a start-up.
-"$wineserver" -p30 2>/dev/null || true
 exec "$wine" "$@"

@@ -1,9 +1,11 @@
 // The ANSI code page is the system's (CP_ACP); UTF-8 is what the host side of a string would use.
 #include "win/codepage.h"
 
+// clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
 #include <windows.h>
 
 #include "win/win32/undef_windows.h"
+// clang-format on
 
 namespace win {
 namespace {
@@ -18,8 +20,20 @@ std::u16string Widen(::UINT code_page, const std::string& text) {
   return wide;
 }
 
-std::string Narrow(::UINT code_page, const std::u16string& text) {
-  if (text.empty()) return {};
+std::string Narrow(::UINT code_page, const std::u16string& input) {
+  if (input.empty()) return {};
+  std::u16string text = input;
+  if (code_page != CP_UTF8) {
+    // A character outside the BMP is one character: one '?' as on Windows, where Wine gives two.
+    std::u16string joined;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                  text[i + 1] <= 0xDFFF;
+      joined += pair ? u'\uFFFF' : text[i];  // a noncharacter no code page holds
+      if (pair) ++i;
+    }
+    text = joined;
+  }
   // The code page's best-fit substitutions would change letters; characters it lacks become '?'.
   const ::DWORD flags = code_page == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
   const char* fallback = code_page == CP_UTF8 ? nullptr : "?";

@@ -4,18 +4,20 @@
 // name beside the target, which then replaces the target in one step, so a failed save leaves nothing.
 #include "win/com.h"
 
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+// clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
 #include <objbase.h>
 #include <objidl.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 #include <windows.h>
 
-#include <atomic>
-#include <cstdio>
-#include <cstring>
-#include <string>
-
 #include "win/win32/undef_windows.h"
+// clang-format on
 
 namespace win {
 namespace {

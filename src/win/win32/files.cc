@@ -3,14 +3,16 @@
 // copier that was killed, and refuses to copy a file onto itself.
 #include "win/files.h"
 
-#include <windows.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <vector>
 
+// clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
+#include <windows.h>
+
 #include "win/win32/undef_windows.h"
+// clang-format on
 
 namespace win {
 namespace {

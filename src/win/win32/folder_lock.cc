@@ -2,12 +2,16 @@
 // and file index), so every name of the folder meets the same one. Nothing is written into the folder,
 // which may be read-only. The system destroys the semaphore with its last handle, so a holder that dies
 // leaves it free; and unlike a mutex a second hold in the same thread or process is refused too.
-#include <windows.h>
 
 #include <cstdio>
 
 #include "win/files.h"
+
+// clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
+#include <windows.h>
+
 #include "win/win32/undef_windows.h"
+// clang-format on
 
 namespace win {
 

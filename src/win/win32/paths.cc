@@ -3,9 +3,11 @@
 // upper-case and there is no trailing backslash but at a root.
 #include "win/paths.h"
 
+// clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
 #include <windows.h>
 
 #include "win/win32/undef_windows.h"
+// clang-format on
 
 namespace win {
 namespace {

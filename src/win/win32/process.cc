@@ -1,9 +1,11 @@
 // Starting programs and finding windows are user32's and kernel32's own.
 #include "win/process.h"
 
+// clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
 #include <windows.h>
 
 #include "win/win32/undef_windows.h"
+// clang-format on
 
 namespace win {
 

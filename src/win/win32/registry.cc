@@ -2,11 +2,13 @@
 // last error. The predefined keys are the system's handles.
 #include "win/registry.h"
 
-#include <windows.h>
-
 #include <cstdint>
 
+// clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
+#include <windows.h>
+
 #include "win/win32/undef_windows.h"
+// clang-format on
 
 namespace win {
 namespace {

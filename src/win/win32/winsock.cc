@@ -3,22 +3,32 @@
 // resolver reads the host's own hosts file) it keeps the installer's lookups the same.
 #include "win/winsock.h"
 
-#include <windows.h>
-#include <winsock2.h>
-#include <ws2tcpip.h>
-
 #include <atomic>
 #include <fstream>
 
 #include "win/files.h"
 #include "win/hosts_file.h"
+
+// clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
+#include <windows.h>
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
 #include "win/win32/undef_windows.h"
+// clang-format on
 
 namespace win {
 namespace {
 
 std::atomic<int> failing_startup{0};
 std::atomic<int> startups{0};  // ours, for the calls that are ours alone (the name lookups)
+
+// Every call needs a start of ours first, as the contract says; Wine lets some through (WSAPoll).
+bool Started() {
+  if (startups.load() > 0) return true;
+  ::WSASetLastError(WSANOTINITIALISED);
+  return false;
+}
 
 bool NotFound() {
   ::WSASetLastError(WSAHOST_NOT_FOUND);
@@ -73,11 +83,7 @@ void WSASetLastError(int error) { ::WSASetLastError(error); }
 void FailNextWSAStartupForTests(int error) { failing_startup = error; }
 
 bool ResolveHostName(const std::string& name, std::uint32_t& address) {
-  // Every call needs a started library, the lookups in the file too.
-  if (startups.load() <= 0) {
-    ::WSASetLastError(WSANOTINITIALISED);
-    return false;
-  }
+  if (!Started()) return false;  // the lookups in the file too
   if (ParseDottedAddress(name, address)) return true;
   if (name.empty() || name.find('\0') != std::string::npos) return NotFound();
   if (LookUpHostsFile(name, address)) return true;
@@ -97,6 +103,7 @@ bool ResolveHostName(const std::string& name, std::uint32_t& address) {
 }
 
 SOCKET TcpSocket() {
+  if (!Started()) return ~SOCKET{0};
   ::SOCKET s = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
   if (s == INVALID_SOCKET) return ~SOCKET{0};
   u_long non_blocking = 1;
@@ -112,7 +119,7 @@ SOCKET TcpSocket() {
 int Connect(SOCKET s, std::uint32_t address, std::uint16_t port) {
   if (address == INADDR_ANY) {
     // The "any" address names no peer; Windows refuses it.
-    return FailedWith(startups.load() > 0 ? WSAEADDRNOTAVAIL : WSANOTINITIALISED);
+    return Started() ? FailedWith(WSAEADDRNOTAVAIL) : SOCKET_ERROR;
   }
   ::sockaddr_in to{};
   to.sin_family = AF_INET;
@@ -122,6 +129,7 @@ int Connect(SOCKET s, std::uint32_t address, std::uint16_t port) {
 }
 
 int SocketError(SOCKET s) {
+  if (!Started()) return WSANOTINITIALISED;
   int error = 0;
   int size = sizeof error;
   if (::getsockopt(static_cast<::SOCKET>(s), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) !=
@@ -130,19 +138,34 @@ int SocketError(SOCKET s) {
   return error;
 }
 
+// A negative length or a missing buffer fails before the system sees it: Wine took -1 for a length of
+// half a megabyte and sent whatever followed the buffer.
 int send(SOCKET s, const char* data, int length, int flags) {
+  if (!Started()) return SOCKET_ERROR;
+  if (length < 0) return FailedWith(WSAEINVAL);
+  if (!data && length > 0) return FailedWith(WSAEFAULT);
   return ::send(static_cast<::SOCKET>(s), data, length, flags);
 }
 
 int recv(SOCKET s, char* data, int length, int flags) {
+  if (!Started()) return SOCKET_ERROR;
+  if (length < 0) return FailedWith(WSAEINVAL);
+  if (!data && length > 0) return FailedWith(WSAEFAULT);
   return ::recv(static_cast<::SOCKET>(s), data, length, flags);
 }
 
-int closesocket(SOCKET s) { return ::closesocket(static_cast<::SOCKET>(s)); }
+int closesocket(SOCKET s) { return Started() ? ::closesocket(static_cast<::SOCKET>(s)) : SOCKET_ERROR; }
 
 int WSAPoll(WSAPOLLFD* fds, unsigned long count, int timeout_ms) {
   static_assert(sizeof(WSAPOLLFD) == sizeof(::WSAPOLLFD));
-  return ::WSAPoll(reinterpret_cast<::WSAPOLLFD*>(fds), count, timeout_ms);
+  if (!Started()) return SOCKET_ERROR;
+  if (count == 0 || !fds) return FailedWith(WSAEINVAL);
+  int ready = ::WSAPoll(reinterpret_cast<::WSAPOLLFD*>(fds), count, timeout_ms);
+  // A peer's orderly close or a reset leaves nothing to wait for: a read returns at once (0 or the
+  // error). Wine reports only POLLHUP or POLLERR then; the contract also says readable.
+  for (unsigned long i = 0; ready > 0 && i < count; ++i)
+    if ((fds[i].events & POLLRDNORM) && (fds[i].revents & (POLLHUP | POLLERR))) fds[i].revents |= POLLRDNORM;
+  return ready;
 }
 
 }  // namespace win
