@@ -17,7 +17,7 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   interactive=1
   SESSION_USE_DISPLAY=1
 fi
-trap wine_session_stop EXIT
+trap session_stop EXIT
 session_start "$build" "$work"
 echo "Demo Wine prefix:  $WINROOT"
 echo "Demo product:      $PRODUCT"

@@ -71,8 +71,17 @@ session_run_setup() {
 # wine_reg KEY NAME: a value from the prefix's registry as `reg query` shows it ("" when absent).
 wine_reg() {
   wine_env
-  "$WINE" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
-    awk -v name="$2" 'tolower($1) == tolower(name) { sub(/^[ \t]*[^ \t]+[ \t]+REG_[A-Z_]+[ \t]+/, ""); print }'
+  "$WINE" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v name="$2" '{
+    line = $0; sub(/^[ \t]+/, "", line); n = length(name); rest = substr(line, n + 1)
+    if (tolower(substr(line, 1, n)) == tolower(name) && rest ~ /^[ \t]+REG_/) {
+      sub(/^[ \t]+REG_[A-Z_]+[ \t]*/, "", rest); print rest
+    }
+  }'
+}
+# wine_has_key KEY: the key exists in the prefix's registry.
+wine_has_key() {
+  wine_env
+  "$WINE" reg query "$1" >/dev/null 2>&1
 }
 
 # wine_path WINDOWS_PATH: where a C: path of the prefix is on the host.
@@ -81,8 +90,16 @@ wine_path() {
   printf '%s/drive_c%s' "$WINROOT" "$(printf '%s' "$p" | tr '\\' '/')"
 }
 
+# Starts the demo product's window in the session's prefix (a running copy for the installer to find).
+start_vantiro_window() {
+  wine_env
+  "$WINE" "$BUILD/vantiro_window.exe" >"$WORK/vantiro.log" 2>&1 &
+  SESSION_PIDS+=($!)
+}
+
 # Ends the session's processes, then every Wine process of its prefix (the started product too).
-wine_session_stop() {
-  session_stop
+eval "$(declare -f session_stop | sed '1s/session_stop/session_stop_processes/')"
+session_stop() {
+  session_stop_processes
   if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then "$WINESERVER" -k 2>/dev/null || true; fi
 }
