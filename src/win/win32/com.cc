@@ -64,7 +64,12 @@ class ShellLink final : public IShellLinkA, public IPersistFile {
   HRESULT GetPath(char* buffer, int size, void*, DWORD flags) override {
     return link_->GetPath(buffer, size, nullptr, flags);
   }
-  HRESULT SetPath(const char* path) override { return Changed(link_->SetPath(path)); }
+  // The system says S_FALSE when the target does not exist (yet); the path is set all the same, and
+  // the contract's callers check for S_OK.
+  HRESULT SetPath(const char* path) override {
+    HRESULT hr = Changed(link_->SetPath(path));
+    return hr == S_FALSE ? S_OK : hr;
+  }
   HRESULT SetArguments(const char* arguments) override { return Changed(link_->SetArguments(arguments)); }
   HRESULT SetDescription(const char* text) override { return Changed(link_->SetDescription(text)); }
   HRESULT SetWorkingDirectory(const char* folder) override {

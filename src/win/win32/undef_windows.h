@@ -15,4 +15,5 @@
 #undef DrawText
 #undef FindResource
 #undef GetCurrentDirectory
+#undef GetFullPathName
 #undef SetCurrentDirectory
