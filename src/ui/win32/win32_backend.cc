@@ -1188,8 +1188,11 @@ void Win32Backend::FormShown(TForm& form) {
     if (form.Position == poScreenCenter) {
       RECT work;
       ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-      x = work.left + (work.right - work.left - w) / 2;
-      y = work.top + (work.bottom - work.top - h) / 2;
+      // Centred, but never with its caption or its left edge off the work area (a wide message box at
+      // a high DPI may be wider than the screen).
+      x = std::max(static_cast<int>(work.left),
+                   static_cast<int>(work.left + (work.right - work.left - w) / 2));
+      y = std::max(static_cast<int>(work.top), static_cast<int>(work.top + (work.bottom - work.top - h) / 2));
     }
     ::SetWindowPos(p->hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     form.Placed = true;
