@@ -161,3 +161,9 @@ same=$(awk -v a="$rss_512" -v b="$rss_2g" 'BEGIN { d = a > b ? a - b : b - a; pr
 printf '%-40s %12s %14s %8s %12s %5s\n' "peak RSS, 2 GB transfer" "$(mb "$rss_2g")" "" "" "same, <=16MB" "$same"
 printf '%-40s %10.3f s %12.3f s %8.3f %12s %5s\n' "start-up to window (setup | FLTK)" \
   "$startup_setup" "$startup_window" "$startup_ratio" "<= 1.5" "$(verdict "$startup_ratio" 1.5)"
+
+# The Windows build's figures, under Wine (SKIP_WINDOWS=1 leaves them out).
+if [[ -z ${SKIP_WINDOWS:-} ]]; then
+  echo
+  bash scripts/bench-windows.sh "$rounds"
+fi

@@ -4,9 +4,15 @@
 # With a display ($DISPLAY set) you click through yourself. Without one it runs under Xvfb, walks the
 # default road (Agree, Install, an e-mail, OK, Exit with both boxes cleared) and prints what happened.
 # Run it again to reinstall over the first installation.
+#   --windows: the same for the Windows program, setup.exe (the x86-64 build, as this kind of machine
+#   runs no 32-bit code) under Wine, in a prefix of its own under demo/windows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+if [ "${1:-}" == --windows ]; then
+  bash scripts/build-windows.sh setup vantiro_window >/dev/null
+  exec bash scripts/demo/windows_demo.sh build-win64 demo/windows
+fi
 bash scripts/build.sh build >/dev/null
 
 source scripts/demo/session.sh

@@ -199,7 +199,9 @@ TEST_F(SocketsTest, WithoutAnErrorHandlerTheErrorDisplayShowsTheMessage) {
 }
 
 TEST_F(SocketsTest, SendingToAPeerThatResetReportsErrorsWithoutASignal) {
+#ifdef SIGPIPE
   std::signal(SIGPIPE, SIG_DFL);  // a send that raised it would end this test program
+#endif
   LoopbackServer server("127.0.0.36");
   TSockets* sockets = NewSockets("127.0.0.36", server.port_text());
   sockets->SConnect();

@@ -224,7 +224,9 @@ TEST_F(WinsockTest, RefusedConnectShowsInPollAndSocketError) {
 
 TEST_F(WinsockTest, SendingToAResetPeerFailsWithoutASignal) {
   Started started;
+#ifdef SIGPIPE
   std::signal(SIGPIPE, SIG_DFL);  // a send that raised it would end this test program
+#endif
   LoopbackServer server("127.0.0.23");
   SOCKET s = ConnectTo(server, Ip(127, 0, 0, 23));
   ASSERT_TRUE(server.Accept());

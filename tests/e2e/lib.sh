@@ -10,8 +10,8 @@
 
 set -uo pipefail  # not -e: every failure goes through fail(), which says what went wrong
 
-if [ -z "${1:-}" ] || [ ! -x "$1/setup" ]; then
-  echo "usage: bash $0 BUILD_DIR   (the directory holding the built setup and vantiro_window)" >&2
+if [ -z "${1:-}" ] || { [ ! -x "$1/setup" ] && [ ! -f "$1/setup.exe" ]; }; then
+  echo "usage: bash $0 BUILD_DIR   (the directory holding the built setup and vantiro_window, or their .exe)" >&2
   exit 2
 fi
 E2E_BUILD=$(cd "$1" && pwd)
@@ -25,6 +25,12 @@ E2E_BEGAN=$(date +%s)
 unset VANTIRO_DEMO_TITLE  # the demo program must be titled "Vantiro", as the installer looks for it
 
 source "$E2E_REPO/scripts/demo/session.sh"
+# A Windows build folder: setup.exe under Wine, in a prefix of the session's own (wine_session.sh).
+E2E_WINE=""
+if [ -f "$E2E_BUILD/setup.exe" ]; then
+  E2E_WINE=1
+  source "$E2E_REPO/scripts/demo/wine_session.sh"
+fi
 
 rm -rf "$ART"
 mkdir -p "$ART"
@@ -128,6 +134,14 @@ e2e_session_end() {
 
 setup_running() { kill -0 "$SETUP_PID" 2>/dev/null; }
 setup_gone() { ! setup_running; }
+
+# start_vantiro_window: the demo product's window, a running copy for the installer to find.
+if [ -z "$E2E_WINE" ]; then
+  start_vantiro_window() {
+    "$E2E_BUILD/vantiro_window" >"$WORK/vantiro.log" 2>&1 &
+    SESSION_PIDS+=($!)
+  }
+fi
 
 # expect_setup_ends [SECONDS]: the installer ends by itself, with exit code 0.
 expect_setup_ends() {
@@ -377,3 +391,33 @@ expect_not_started() {
   SESSION_PIDS+=($pids)  # ended with the session
   fail "$2 was started (process $(echo $pids)) although its box was cleared"
 }
+
+# ---- under Wine: the registry is Wine's, read with `reg query`; the hive argument names no file there
+
+if [ -n "$E2E_WINE" ]; then
+  reg_value() { wine_reg "$2" "$3"; }
+  reg_has_key() { wine_has_key "$2"; }
+fi
+
+# Wine draws the buttons in its light theme, white inside a grey line: the pages are told apart by the
+# lower edge of the same buttons (Quit's, OK's, Exit's), at points that are white on the other pages.
+if [ -n "$E2E_WINE" ]; then
+  page_of_main() {
+    local quit ok exit_
+    quit=$(pixel Installation 240 175)
+    ok=$(pixel Installation 100 165)
+    exit_=$(pixel Installation 168 175)
+    case "$quit/$ok/$exit_" in
+      '#FFFFFF/#FFFFFF/#FFFFFF') echo installing ;;
+      '#FFFFFF/#FFFFFF/'*) echo completed ;;
+      '#FFFFFF/'*'/#FFFFFF') echo sign-up ;;
+      *'/#FFFFFF/'*) echo options ;;
+      *) echo "unknown ($quit/$ok/$exit_)" ;;
+    esac
+  }
+fi
+
+# A Wine program's first window may take a while on a fresh prefix of a busy machine.
+if [ -n "$E2E_WINE" ]; then
+  wait_window() { wait_for "${2:-30}" "a window titled '$1'" has_window "$1"; }
+fi

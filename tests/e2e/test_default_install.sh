@@ -4,15 +4,23 @@
 # connection that stays open until the installer ends, stamped with local time, and nothing is started.
 source "$(dirname "$0")/lib.sh"
 
-# The notice's time is local time: in a zone 13 h 30 min east of UTC, a stamp in UTC cannot pass.
-export TZ='<+1330>-13:30'
+# The notice's time is local time: in a zone 13 h 30 min east of UTC, a stamp in UTC cannot pass. (Wine
+# reads no such zone string: its clock went weeks astray under it, so under Wine the host's zone stays.)
+[ -n "${E2E_WINE:-}" ] || export TZ='<+1330>-13:30'
 e2e_session
 # Typed as UTF-8 on the display; the notice carries the installer's code page, Windows-1252.
 EMAIL="zoë.müller@example.org"
-# What Exit could start: the product and the text editor, each a program that stays until ended.
-plant_program "$PRODUCT/vantro.exe"
-cp "$PRODUCT/vantro.exe" "$ORIGINAL/vantro.exe"
-plant_program "$WINROOT/drive_c/windows/notepad.exe"
+# Under Wine the first character xdotool types through a key it remaps for the purpose is lost (Wine has
+# not read the new key map yet); one such character is enough to show the code page.
+[ -n "$E2E_WINE" ] && EMAIL="zoe.müller@example.org"
+
+# What Exit could start: the product and the text editor, each a program that stays until ended. (Under
+# Wine they are Windows programs; what Exit starts there is shown by wine_exit_starts_programs.)
+if [ -z "$E2E_WINE" ]; then
+  plant_program "$PRODUCT/vantro.exe"
+  cp "$PRODUCT/vantro.exe" "$ORIGINAL/vantro.exe"
+  plant_program "$WINROOT/drive_c/windows/notepad.exe"
+fi
 session_run_setup
 
 licence_agree
@@ -57,6 +65,8 @@ seconds=$(date -d "$stamp" +%s) || fail "the notice's time is no date: $stamp"
   fail "the notice's time $stamp is not the local time of this run (began $(date -d "@$E2E_BEGAN" '+%F %T'))"
 
 # Nothing was started on Exit.
-expect_not_started "$(host_path 'C:\Program Files\Vantiro\vantro.exe')" "the installed program"
-expect_not_started "$WINROOT/drive_c/windows/notepad.exe" "the text editor (release notes)"
+if [ -z "$E2E_WINE" ]; then
+  expect_not_started "$(host_path 'C:\Program Files\Vantiro\vantro.exe')" "the installed program"
+  expect_not_started "$WINROOT/drive_c/windows/notepad.exe" "the text editor (release notes)"
+fi
 echo "PASS $E2E_TEST"

@@ -4,9 +4,8 @@
 source "$(dirname "$0")/lib.sh"
 
 e2e_session
-"$E2E_BUILD/vantiro_window" >"$WORK/vantiro.log" 2>&1 &
-SESSION_PIDS+=($!)
-vantiro_pid=$!
+start_vantiro_window
+vantiro_pid=${SESSION_PIDS[-1]}
 wait_window Vantiro
 
 session_run_setup

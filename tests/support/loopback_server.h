@@ -3,6 +3,10 @@
 // client fails the test instead of hanging it; nothing asserts how long anything took.
 #pragma once
 
+#ifdef _WIN32
+#include "win/win32/testing/loopback_server.h"  // the same server on Windows Sockets
+#else
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/select.h>
@@ -130,3 +134,5 @@ class LoopbackServer {
 };
 
 }  // namespace testing_support
+
+#endif  // _WIN32

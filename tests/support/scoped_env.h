@@ -26,10 +26,14 @@ class ScopedEnv {
 
   // Changes the variable again; the value from before the scope still comes back at its end.
   void Set(const std::optional<std::string>& value) {
+#ifdef _WIN32
+    _putenv_s(name_.c_str(), value ? value->c_str() : "");  // an empty value removes it there
+#else
     if (value)
       setenv(name_.c_str(), value->c_str(), 1);
     else
       unsetenv(name_.c_str());
+#endif
   }
 
  private:

@@ -1,7 +1,6 @@
 #include "support/watchdog.h"
 
-#include <unistd.h>
-
+#include <cstdio>
 #include <cstdlib>
 
 namespace testing_support {
@@ -13,7 +12,7 @@ Watchdog::Watchdog(std::chrono::milliseconds limit, std::string what) {
     // The loop may be blocked for good: nothing but ending the process gets the run going again.
     std::string message =
         "\nWATCHDOG: " + what + " (no sign after " + std::to_string(limit.count()) + " ms)\n";
-    (void)!write(2, message.data(), message.size());
+    std::fputs(message.c_str(), stderr);  // unbuffered
     std::abort();
   });
 }

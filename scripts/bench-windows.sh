@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# The Windows build's figures, each against a reference measured in the same run (called by
+# scripts/bench.sh, or on its own):
+#   size      build-win32/setup.exe, the release artifact (target <= 512 KB).
+#   start-up  exec to the first window mapped, setup.exe against a bare Win32 window program
+#             (vantiro_window.exe), both under Wine on Xvfb in one prefix; rounds alternate.
+#   transfer  setup.exe under Wine moving a product whose vantro.exe is 512 MB (from the click on Skip
+#             to the completion panel), against cp + sync + rm of the same files on the same disk;
+#             and the installer's peak working set during it (the Wine process's peak resident set).
+#
+#   scripts/bench-windows.sh [ROUNDS]      default 5; big files go under $BIGTMP (default <repo>/bigtmp)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$PWD
+rounds=${1:-5}
+bigtmp=${BIGTMP:-$repo/bigtmp}
+linux_build=${BUILD_DIR:-$repo/build-rel}
+
+bash scripts/build-windows.sh setup vantiro_window >/dev/null
+cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$linux_build" --target map_wait -j"$(nproc)" >/dev/null
+map_wait=$linux_build/bench/map_wait
+
+source scripts/demo/session.sh
+source scripts/demo/wine_session.sh
+work=$bigtmp/bench-windows
+rm -rf "$work"
+trap 'session_stop; rm -rf "$work"' EXIT
+# A bare Xvfb, as for the Linux start-up figure: map_wait sees top-level windows map, no frames around them.
+for n in $(seq 150 199); do
+  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] || { export DISPLAY=:$n; break; }
+done
+mkdir -p "$work"
+Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+SESSION_PIDS+=($!)
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+SESSION_USE_DISPLAY=1
+session_start "$repo/build-win64" "$work" 127.0.0.80
+"$WINESERVER" -p || true # one server for the whole run, as a desktop session has
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+now() { date +%s.%N; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+
+# ---- size
+
+size_win32=$(stat -c %s build-win32/setup.exe)
+size_win64=$(stat -c %s build-win64/setup.exe)
+
+# ---- start-up
+
+run_setup() {
+  (cd "$PRODUCT" && exec "$map_wait" --title "License Agreement & Disclaimer" --title Installation -- \
+    "$WINE" "$BUILD/setup.exe")
+}
+run_window() { "$map_wait" --title Vantiro -- "$WINE" "$BUILD/vantiro_window.exe"; }
+echo "start-up: $rounds rounds under Wine on Xvfb $DISPLAY, setup.exe and vantiro_window.exe alternating"
+run_setup >/dev/null && run_window >/dev/null # loads the programs, the DLLs and the fonts once
+setup_times=() window_times=() startup_ratios=()
+for ((r = 1; r <= rounds; ++r)); do
+  if ((r % 2)); then s=$(run_setup); w=$(run_window); else w=$(run_window); s=$(run_setup); fi
+  setup_times+=("$s")
+  window_times+=("$w")
+  startup_ratios+=("$(ratio "$s" "$w")")
+  printf '  round %d: setup.exe %.3f s, vantiro_window.exe %.3f s, ratio %s\n' "$r" "$s" "$w" "${startup_ratios[-1]}"
+done
+startup_setup=$(printf '%s\n' "${setup_times[@]}" | median)
+startup_window=$(printf '%s\n' "${window_times[@]}" | median)
+startup_ratio=$(printf '%s\n' "${startup_ratios[@]}" | median)
+
+# ---- transfer and working set
+
+payload=$bigtmp/payload-512M.bin
+[[ -f $payload ]] || { head -c 512M /dev/urandom >"$payload.part" && mv "$payload.part" "$payload"; }
+install_dir="$WINROOT/drive_c/Program Files/Vantiro"
+windows_dir=$WINROOT/drive_c/windows
+files=(vantro.exe portslist.txt iplist.txt vnhelp.doc readme.txt uninst1.exe)
+cp "$payload" "$PRODUCT/vantro.exe"
+sync
+target_of() { [[ $1 == uninst1.exe ]] && echo "$windows_dir/$1" || echo "$install_dir/$1"; }
+put_back() { # the files back in the product folder (a rename), everything flushed
+  local f
+  for f in "${files[@]}"; do [[ -e $PRODUCT/$f ]] || mv "$(target_of "$f")" "$PRODUCT/$f"; done
+  rm -rf "$install_dir"
+  sync
+}
+completed() { [[ "$(pixel Installation 168 175)" != "#FFFFFF" ]]; } # Exit's lower edge (completion panel)
+on_sign_up() { [[ "$(pixel Installation 100 165)" != "#FFFFFF" && "$(pixel Installation 168 175)" == "#FFFFFF" ]]; }
+wait_until() { for _ in $(seq 600); do "$@" && return 0; sleep 0.05; done; return 1; }
+
+run_installer() { # prints "<seconds> <peak working set KiB>"
+  session_run_setup
+  window_of "License Agreement & Disclaimer" >/dev/null
+  sleep 0.5
+  click "License Agreement & Disclaimer" 196 324 # Agree
+  window_of Installation >/dev/null
+  click Installation 122 163 # Install
+  wait_until on_sign_up || { echo "the sign-up panel did not show" >&2; return 1; }
+  local begin end hwm
+  begin=$(now)
+  xdotool mousemove --window "$(visible_window Installation)" 196 153 click 1 # Skip
+  wait_until completed || { echo "the completion panel did not show" >&2; return 1; }
+  end=$(now)
+  hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$SETUP_PID/status")
+  click Installation 87 116
+  click Installation 87 137
+  click Installation 159 166 # Exit
+  session_wait_setup 30 >/dev/null
+  [[ -f $install_dir/vantro.exe && ! -e $PRODUCT/vantro.exe ]] || { echo "setup.exe moved nothing" >&2; return 1; }
+  awk -v a="$begin" -v b="$end" -v h="$hwm" 'BEGIN { printf "%.3f %d\n", b - a, h }'
+}
+run_reference() {
+  local begin end
+  begin=$(now)
+  mkdir -p "$install_dir"
+  cp "$PRODUCT"/vantro.exe "$PRODUCT"/portslist.txt "$PRODUCT"/iplist.txt "$PRODUCT"/vnhelp.doc \
+    "$PRODUCT"/readme.txt "$install_dir"/
+  cp "$PRODUCT"/uninst1.exe "$windows_dir"/
+  sync
+  rm "$PRODUCT"/*
+  end=$(now)
+  awk -v a="$begin" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }'
+}
+
+echo "transfer: $rounds rounds moving a 512 MB product, setup.exe under Wine and cp + sync + rm alternating"
+engine_times=() reference_times=() transfer_ratios=() peak_ws=0
+for ((r = 1; r <= rounds; ++r)); do
+  for who in $( ((r % 2)) && echo "engine reference" || echo "reference engine"); do
+    if [[ $who == engine ]]; then
+      read -r engine hwm < <(run_installer)
+      ((hwm > peak_ws)) && peak_ws=$hwm
+    else
+      reference=$(run_reference)
+    fi
+    put_back
+  done
+  engine_times+=("$engine")
+  reference_times+=("$reference")
+  transfer_ratios+=("$(ratio "$engine" "$reference")")
+  printf '  round %d: setup.exe %.3f s, cp + sync + rm %.3f s, ratio %s\n' "$r" "$engine" "$reference" \
+    "${transfer_ratios[-1]}"
+done
+transfer_engine=$(printf '%s\n' "${engine_times[@]}" | median)
+transfer_reference=$(printf '%s\n' "${reference_times[@]}" | median)
+transfer_ratio=$(printf '%s\n' "${transfer_ratios[@]}" | median)
+
+# ---- the table
+
+verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print v <= t ? "yes" : "NO" }'; }
+echo
+echo "Windows build, $(/usr/lib/wine/wine64 --version 2>/dev/null || echo Wine); median of $rounds rounds"
+printf '%-40s %12s %14s %8s %12s %5s\n' benchmark measured reference ratio target met
+printf '%-40s %9d KB %14s %8s %12s %5s\n' "setup.exe size (i686, release artifact)" $((size_win32 / 1024)) "" "" \
+  "<= 512 KB" "$(verdict "$size_win32" 524288)"
+printf '%-40s %9d KB %14s %8s %12s %5s\n' "setup.exe size (x86-64)" $((size_win64 / 1024)) "" "" "" ""
+printf '%-40s %10.3f s %12.3f s %8.3f %12s %5s\n' "start-up under Wine (setup | bare Win32)" \
+  "$startup_setup" "$startup_window" "$startup_ratio" "<= 1.2" "$(verdict "$startup_ratio" 1.2)"
+printf '%-40s %10.3f s %12.3f s %8.3f %12s %5s\n' "transfer 512 MB under Wine (| cp+sync+rm)" \
+  "$transfer_engine" "$transfer_reference" "$transfer_ratio" "<= 1.10" "$(verdict "$transfer_ratio" 1.10)"
+printf '%-40s %9.1f MB %14s %8s %12s %5s\n' "peak working set, 512 MB transfer" \
+  "$(awk -v k="$peak_ws" 'BEGIN { print k / 1024 }')" "" "" "" ""

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Cross-builds for Windows with MinGW-w64: build-win32/ (i686, the release architecture) and
+# build-win64/ (x86-64, the build the tests run under Wine), then checks the i686 programs statically.
+#   scripts/build-windows.sh [TARGETS...]     (default: everything)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+for arch in i686:build-win32 x86_64:build-win64; do
+  dir=${arch#*:}
+  cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-${arch%%:*}.cmake" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$dir" -j"$(nproc)" "${targets[@]}"
+done
+bash scripts/check-win32.sh build-win32

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The Windows half of the run command (scripts/run-demo.sh --windows): runs BUILD_DIR/setup.exe under
+# Wine on the demo product, in a prefix of its own under WORK_DIR, and prints what happened (files,
+# registry values through `wine reg query`, shortcuts through lnkinfo, the notice received).
+# With a display you click through yourself; without one it runs under Xvfb and walks the default road.
+#   scripts/demo/windows_demo.sh BUILD_DIR WORK_DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/session.sh"
+source "$here/wine_session.sh"
+build=$1
+work=$2
+
+rm -rf "$work/product" "$work/received" "$work/screenshots" "$work/prefix"
+interactive=""
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  interactive=1
+  SESSION_USE_DISPLAY=1
+fi
+trap session_stop EXIT
+session_start "$build" "$work"
+echo "Demo Wine prefix:  $WINROOT"
+echo "Demo product:      $PRODUCT"
+
+session_run_setup
+if [ -n "$interactive" ]; then
+  echo "The installer is open on your display. Click through it; this script waits for it to end."
+else
+  echo "No display: running under Xvfb ($DISPLAY) and walking the default road."
+  window_of "License Agreement & Disclaimer" >/dev/null || true
+  sleep 1; shot 1-licence
+  click "License Agreement & Disclaimer" 196 324        # Agree
+  wait_main_page options || echo "(the options page did not show)"; shot 2-options
+  click Installation 122 163                            # Install
+  wait_main_page sign-up || echo "(the sign-up panel did not show)"
+  type_text Installation "demo.user@example.org"
+  shot 3-sign-up
+  click Installation 125 153                            # OK
+  wait_main_page completed 60 || echo "(the completion panel did not show)"
+  sleep 0.3; shot 4-completed
+  click Installation 87 116                             # Run Vantiro Now: clear
+  click Installation 87 137                             # View Release Notes: clear
+  click Installation 159 166                            # Exit
+fi
+code=0
+if [ -n "$interactive" ]; then
+  session_wait_setup 0 || code=$?
+else
+  session_wait_setup 120 || code=$?
+fi
+sleep 0.3
+
+echo
+echo "== What happened (setup.exe exit code $code)"
+installdir=$(wine_reg 'HKLM\Software\vnta' installdir)
+echo "Product key installdir: ${installdir:-<none>}"
+if [ -n "$installdir" ]; then
+  echo "Files in $installdir:"; ls -l "$(wine_path "$installdir")" | sed 's/^/  /'
+fi
+echo "Uninstaller in C:\\windows: $(ls "$WINROOT/drive_c/windows/uninst1.exe" 2>/dev/null || echo missing)"
+echo "Left in the product folder: $(ls -A "$PRODUCT" | tr '\n' ' ')"
+uninstall='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantiro'
+echo "Uninstall entry: Displayname=$(wine_reg "$uninstall" Displayname)" \
+  "UninstallString=$(wine_reg "$uninstall" UninstallString)"
+echo "Shortcuts:"
+find "$WINROOT/drive_c/users" -name '*.lnk' | sort | while read -r lnk; do
+  target=$(lnkinfo "$lnk" 2>/dev/null | sed -n 's/^[[:space:]]*Local path[[:space:]]*: //p' | head -n 1)
+  echo "  ${lnk#$WINROOT/drive_c/} -> $target"
+done
+echo "Sign-up notices received:"
+for f in "$RECEIVED"/conn-*.part "$RECEIVED"/conn-*.bin; do
+  if [ -f "$f" ]; then printf '  %s\n' "$(iconv -f CP1252 -t UTF-8 "$f")"; fi
+done | sort -u
+if [ -z "$interactive" ]; then echo "Screenshots: $SHOTS"; fi
+exit "$code"

@@ -1,0 +1,42 @@
+// The Win32 backend: one top-level window per form, owned by a hidden application window that carries
+// the application's title (the one taskbar entry), and a native child control per control. Input
+// becomes messages through the application's input path; the framework keeps state, focus and tab
+// order. Wait() blocks in MsgWaitForMultipleObjects on window messages, the watched sockets and the next
+// timer. Layout pixels and fonts are scaled by the system DPI / 96. UI thread only; one per process.
+#pragma once
+
+#include <memory>
+
+#include "ui/backend.h"
+#include "ui/clock.h"
+
+namespace ui {
+
+class Win32Backend : public Backend {
+ public:
+  // `clock` is the application's clock (deadlines given to Wait are on it).
+  explicit Win32Backend(Clock& clock);
+  ~Win32Backend() override;
+
+  // Declares the process DPI aware and loads the common controls; call before the first window.
+  static void PrepareProcess();
+
+  void Poll() override;
+  void Wait(std::optional<Millis> deadline) override;
+  void FormShown(TForm& form) override;
+  void FormHidden(TForm& form) override;
+  void ControlChanged(TControl& control) override;
+  void ControlDestroyed(TControl& control) override;
+  void FocusChanged(TForm& form, TWinControl* focused) override;
+  void RepaintNow(TForm& form) override;
+  void ModalChanged() override;
+  void SocketWatchesChanged() override;
+  int TextWidth(const TFont& font, const std::string& text) override;
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace ui

@@ -1,0 +1,206 @@
+// Component objects are ole32's, and the shell-link object is the system's own (CLSID_ShellLink): our
+// interfaces wrap its IShellLinkA and IPersistFile, whose calling convention and table layout are the
+// system's, not ours. Save keeps the mend of the emulation: the system writes the link under a temporary
+// name beside the target, which then replaces the target in one step, so a failed save leaves nothing.
+#include "win/com.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+// clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
+#include <objbase.h>
+#include <objidl.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+#include <windows.h>
+
+#include "win/win32/undef_windows.h"
+// clang-format on
+
+namespace win {
+namespace {
+
+std::atomic<int> live_objects{0};
+
+::GUID ToSystem(const GUID& g) {
+  ::GUID out;
+  static_assert(sizeof out == sizeof g);
+  std::memcpy(&out, &g, sizeof out);
+  return out;
+}
+
+bool Same(const IID& a, const IID& b) { return a == b; }
+
+std::wstring Wide(const char16_t* text) {
+  return std::wstring(text, text + std::char_traits<char16_t>::length(text));
+}
+
+class ShellLink final : public IShellLinkA, public IPersistFile {
+ public:
+  ShellLink(::IShellLinkA* link, ::IPersistFile* file) : link_(link), file_(file) { ++live_objects; }
+
+  HRESULT QueryInterface(const IID& iid, void** object) override {
+    if (!object) return E_POINTER;
+    if (Same(iid, IID_IUnknown) || Same(iid, IID_IShellLinkA)) {
+      *object = static_cast<IShellLinkA*>(this);
+    } else if (Same(iid, IID_IPersistFile) || Same(iid, IID_IPersist)) {
+      *object = static_cast<IPersistFile*>(this);
+    } else {
+      *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++references_; }
+  ULONG Release() override {
+    ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  HRESULT GetPath(char* buffer, int size, void*, DWORD flags) override {
+    return link_->GetPath(buffer, size, nullptr, flags);
+  }
+  // The system says S_FALSE when the target does not exist (yet); the path is set all the same, and
+  // the contract's callers check for S_OK.
+  HRESULT SetPath(const char* path) override {
+    HRESULT hr = Changed(link_->SetPath(path));
+    return hr == S_FALSE ? S_OK : hr;
+  }
+  HRESULT SetArguments(const char* arguments) override { return Changed(link_->SetArguments(arguments)); }
+  HRESULT SetDescription(const char* text) override { return Changed(link_->SetDescription(text)); }
+  HRESULT SetWorkingDirectory(const char* folder) override {
+    return Changed(link_->SetWorkingDirectory(folder));
+  }
+  HRESULT SetShowCmd(int show_command) override { return Changed(link_->SetShowCmd(show_command)); }
+
+  HRESULT GetClassID(CLSID* class_id) override {
+    if (!class_id) return E_POINTER;
+    ::CLSID id;
+    HRESULT hr = file_->GetClassID(&id);
+    if (hr >= 0) std::memcpy(class_id, &id, sizeof id);
+    return hr;
+  }
+  HRESULT IsDirty() override { return dirty_ ? S_OK : S_FALSE; }
+  HRESULT Load(const char16_t* file_name, DWORD mode) override {
+    if (!file_name) return E_POINTER;
+    HRESULT hr = file_->Load(Wide(file_name).c_str(), mode);
+    if (hr >= 0) {
+      current_ = Wide(file_name);
+      dirty_ = false;
+    }
+    return hr;
+  }
+  HRESULT Save(const char16_t* file_name, bool remember) override {
+    std::wstring target = file_name ? Wide(file_name) : current_;
+    if (target.empty()) return E_INVALIDARG;
+    wchar_t suffix[64];
+    std::swprintf(suffix, 64, L".save-%lu-%p", static_cast<unsigned long>(::GetCurrentProcessId()),
+                  static_cast<void*>(this));
+    std::size_t name_start = target.find_last_of(L"\\/:");
+    name_start = name_start == std::wstring::npos ? 0 : name_start + 1;
+    std::wstring temp = target.substr(0, name_start) + L"." + target.substr(name_start) + suffix;
+    HRESULT hr = file_->Save(temp.c_str(), FALSE);
+    if (hr >= 0 &&
+        !::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      hr = HRESULT_FROM_WIN32(::GetLastError());
+    if (hr < 0) {
+      ::DeleteFileW(temp.c_str());
+      return hr;
+    }
+    if (remember || !file_name) {
+      current_ = target;
+      dirty_ = false;
+    }
+    return S_OK;
+  }
+  HRESULT SaveCompleted(const char16_t*) override { return S_OK; }
+  HRESULT GetCurFile(char16_t** file_name) override {
+    if (!file_name) return E_POINTER;
+    std::wstring name = current_.empty() ? L"*.lnk" : current_;
+    auto* copy = static_cast<char16_t*>(CoTaskMemAlloc((name.size() + 1) * sizeof(char16_t)));
+    if (!copy) return E_OUTOFMEMORY;
+    std::memcpy(copy, name.c_str(), (name.size() + 1) * sizeof(char16_t));
+    *file_name = copy;
+    return current_.empty() ? S_FALSE : S_OK;
+  }
+
+ private:
+  ~ShellLink() {
+    file_->Release();
+    link_->Release();
+    --live_objects;
+  }
+  HRESULT Changed(HRESULT hr) {
+    if (hr >= 0) dirty_ = true;
+    return hr;
+  }
+
+  ::IShellLinkA* link_;
+  ::IPersistFile* file_;
+  std::atomic<ULONG> references_{1};
+  std::wstring current_;
+  bool dirty_ = false;
+};
+
+}  // namespace
+
+HRESULT CoInitialize(void* reserved) { return ::CoInitialize(reserved); }
+
+void CoUninitialize() { ::CoUninitialize(); }
+
+HRESULT CoCreateInstance(const CLSID& class_id, IUnknown* outer, DWORD class_context, const IID& iid,
+                         void** object) {
+  if (object == nullptr) return E_POINTER;
+  *object = nullptr;
+  ::IUnknown* created = nullptr;
+  const ::CLSID system_class = ToSystem(class_id);
+  HRESULT hr = ::CoCreateInstance(system_class, nullptr, class_context, ::IID_IUnknown,
+                                  reinterpret_cast<void**>(&created));
+  if (hr < 0) return hr;
+  // Only the shell-link object has interfaces of ours to be handed out through.
+  if (!(class_id == CLSID_ShellLink)) {
+    created->Release();
+    return REGDB_E_CLASSNOTREG;
+  }
+  if (outer != nullptr) {
+    created->Release();
+    return CLASS_E_NOAGGREGATION;
+  }
+  ::IShellLinkA* link = nullptr;
+  ::IPersistFile* file = nullptr;
+  hr = created->QueryInterface(::IID_IShellLinkA, reinterpret_cast<void**>(&link));
+  if (hr >= 0) hr = created->QueryInterface(::IID_IPersistFile, reinterpret_cast<void**>(&file));
+  created->Release();
+  if (hr < 0) {
+    if (link) link->Release();
+    return hr;
+  }
+  auto* wrapper = new ShellLink(link, file);
+  hr = wrapper->QueryInterface(iid, object);
+  wrapper->Release();
+  return hr;
+}
+
+void* CoTaskMemAlloc(std::size_t size) { return ::CoTaskMemAlloc(size == 0 ? 1 : size); }
+void CoTaskMemFree(void* memory) { ::CoTaskMemFree(memory); }
+
+int LiveComObjects() { return live_objects.load(); }
+
+std::string SystemErrorMessage(HRESULT hr) {
+  ::DWORD code = static_cast<::DWORD>(hr);
+  if ((code & 0xFFFF0000u) == 0x80070000u) code &= 0xFFFF;  // a Win32 error wrapped in an HRESULT
+  char* text = nullptr;
+  ::DWORD n = ::FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = n && text ? std::string(text, n) : std::string();
+  if (text) ::LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+  return message;
+}
+
+}  // namespace win

@@ -1,0 +1,293 @@
+// The file calls are kernel32's. A copy keeps the mend of the emulation: it never leaves a half-written
+// target (temporary beside it, flushed, then moved over it in one step), sweeps the temporaries of a
+// copier that was killed, and refuses to copy a file onto itself.
+#include "win/files.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+// clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
+#include <windows.h>
+
+#include "win/win32/undef_windows.h"
+// clang-format on
+
+namespace win {
+namespace {
+
+bool FailWith(::DWORD error) {
+  ::SetLastError(error);
+  return false;
+}
+
+// Closes a handle when it goes out of scope, keeping the last error as it was.
+class Handle {
+ public:
+  explicit Handle(::HANDLE h) : h_(h) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() { Close(); }
+  bool Valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+  ::HANDLE get() const { return h_; }
+  bool Close() {
+    if (!Valid()) return true;
+    ::DWORD saved = ::GetLastError();
+    bool ok = ::CloseHandle(h_) != 0;
+    h_ = INVALID_HANDLE_VALUE;
+    if (ok) ::SetLastError(saved);
+    return ok;
+  }
+
+ private:
+  ::HANDLE h_;
+};
+
+// Opens a file or folder without reading it, for its identity.
+::HANDLE OpenForIdentity(const std::string& path) {
+  return ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+bool Identity(::HANDLE h, ::BY_HANDLE_FILE_INFORMATION& info) {
+  return ::GetFileInformationByHandle(h, &info) != 0;
+}
+
+bool SameIdentity(const ::BY_HANDLE_FILE_INFORMATION& a, const ::BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+std::size_t NameStart(const std::string& path) {
+  std::size_t cut = path.find_last_of("\\/:");
+  return cut == std::string::npos ? 0 : cut + 1;
+}
+
+// A hidden-looking name beside `target` that no other writer picks: process id and random bits.
+std::string TemporaryNameBeside(const std::string& target) {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  char suffix[64];
+  std::snprintf(suffix, sizeof suffix, ".copy-%lu-%016llx",
+                static_cast<unsigned long>(::GetCurrentProcessId()),
+                static_cast<unsigned long long>(random()));
+  std::size_t start = NameStart(target);
+  return target.substr(0, start) + "." + target.substr(start) + suffix;
+}
+
+bool ProcessGone(unsigned long pid) {
+  ::HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<::DWORD>(pid));
+  if (!process) return ::GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
+  bool gone = ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+  ::CloseHandle(process);
+  return gone;
+}
+
+// Removes temporary copies for `target` left by a copier that was killed (its process is gone). A copy
+// whose process still runs, or whose name does not parse, is left alone.
+void RemoveAbandonedCopies(const std::string& target) {
+  std::size_t start = NameStart(target);
+  const std::string folder = target.substr(0, start);
+  const std::string prefix = "." + target.substr(start) + ".copy-";
+  ::WIN32_FIND_DATAA found;
+  ::HANDLE find = ::FindFirstFileA((folder + prefix + "*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    std::string name = found.cFileName;
+    if (name.size() <= prefix.size()) continue;
+    char* end = nullptr;
+    unsigned long pid = std::strtoul(name.c_str() + prefix.size(), &end, 10);
+    if (pid == 0 || !end || *end != '-') continue;
+    if (ProcessGone(pid)) ::DeleteFileA((folder + name).c_str());
+  } while (::FindNextFileA(find, &found));
+  ::FindClose(find);
+}
+
+bool CopyBytes(::HANDLE in, ::HANDLE out) {
+  static thread_local std::vector<char> buffer(std::size_t{1} << 20);
+  for (;;) {
+    ::DWORD got = 0;
+    if (!::ReadFile(in, buffer.data(), static_cast<::DWORD>(buffer.size()), &got, nullptr)) return false;
+    if (got == 0) return true;
+    for (::DWORD done = 0; done < got;) {
+      ::DWORD written = 0;
+      if (!::WriteFile(out, buffer.data() + done, got - done, &written, nullptr)) return false;
+      done += written;
+    }
+  }
+}
+
+// Writes what is left of `in` to a temporary file beside `target`, flushes it and moves it to `target`
+// (over it unless `no_replace`). On failure the temporary file is gone and `target` is as it was.
+bool CopyOpenFile(::HANDLE in, const std::string& target, bool no_replace) {
+  RemoveAbandonedCopies(target);
+  const std::string temp = TemporaryNameBeside(target);
+  Handle out(
+      ::CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!out.Valid()) return false;
+  ::FILETIME created, accessed, written;
+  bool ok = CopyBytes(in, out.get()) && ::GetFileTime(in, &created, &accessed, &written) &&
+            ::SetFileTime(out.get(), nullptr, nullptr, &written) &&  // Windows keeps the last-write time
+            ::FlushFileBuffers(out.get());
+  ::DWORD error = ::GetLastError();
+  if (!out.Close() && ok) {
+    ok = false;
+    error = ::GetLastError();
+  }
+  if (ok) {
+    ::DWORD flags = MOVEFILE_WRITE_THROUGH | (no_replace ? 0 : MOVEFILE_REPLACE_EXISTING);
+    ok = ::MoveFileExA(temp.c_str(), target.c_str(), flags) != 0;
+    error = ::GetLastError();
+  }
+  if (!ok) {
+    ::DeleteFileA(temp.c_str());
+    ::SetLastError(error);
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool CreateDirectoryA(const std::string& path, const void* security_attributes) {
+  if (security_attributes) return FailWith(ERROR_INVALID_PARAMETER);
+  return ::CreateDirectoryA(path.c_str(), nullptr) != 0;
+}
+
+bool DeleteFileA(const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; }
+
+bool CopyFileA(const std::string& existing, const std::string& target, bool fail_if_exists) {
+  ::DWORD source_attributes = ::GetFileAttributesA(existing.c_str());
+  if (source_attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if (source_attributes & FILE_ATTRIBUTE_DIRECTORY) return FailWith(ERROR_ACCESS_DENIED);
+  Handle in(::CreateFileA(existing.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!in.Valid()) return false;
+  ::BY_HANDLE_FILE_INFORMATION source;
+  if (!Identity(in.get(), source)) return false;
+  ::DWORD target_attributes = ::GetFileAttributesA(target.c_str());
+  if (target_attributes != INVALID_FILE_ATTRIBUTES) {
+    // The same file under another name (case, a hard link, a short name) would be emptied by a copy
+    // onto it: refuse, as Windows refuses to open a file twice for this.
+    Handle other(OpenForIdentity(target));
+    ::BY_HANDLE_FILE_INFORMATION info;
+    if (other.Valid() && Identity(other.get(), info) && SameIdentity(info, source))
+      return FailWith(ERROR_SHARING_VIOLATION);
+    if (fail_if_exists) return FailWith(ERROR_FILE_EXISTS);
+    if (target_attributes & FILE_ATTRIBUTE_DIRECTORY) return FailWith(ERROR_ACCESS_DENIED);
+  }
+  if (!CopyOpenFile(in.get(), target, fail_if_exists)) {
+    ::DWORD error = ::GetLastError();
+    return FailWith(error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : error);
+  }
+  return true;
+}
+
+bool MoveFileA(const std::string& existing, const std::string& target) {
+  return ::MoveFileA(existing.c_str(), target.c_str()) != 0;
+}
+
+UINT GetWindowsDirectoryA(char* buffer, UINT size) { return ::GetWindowsDirectoryA(buffer, size); }
+
+std::string WindowsDirectory() {
+  std::string folder(MAX_PATH, '\0');
+  for (;;) {
+    ::UINT n = ::GetWindowsDirectoryA(folder.data(), static_cast<::UINT>(folder.size()));
+    if (n < folder.size()) {
+      folder.resize(n);
+      return folder;
+    }
+    folder.resize(n);
+  }
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  Handle first(OpenForIdentity(a));
+  if (!first.Valid()) return false;
+  Handle second(OpenForIdentity(b));
+  if (!second.Valid()) return false;
+  ::BY_HANDLE_FILE_INFORMATION info_a, info_b;
+  return Identity(first.get(), info_a) && Identity(second.get(), info_b) && SameIdentity(info_a, info_b);
+}
+
+DWORD GetFileAttributesA(const std::string& path) { return ::GetFileAttributesA(path.c_str()); }
+
+bool ListDirectory(const std::string& path, std::vector<FindData>& entries) {
+  ::DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return FailWith(ERROR_DIRECTORY);
+  std::string pattern = path;
+  if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/' && pattern.back() != ':')
+    pattern += '\\';
+  ::WIN32_FIND_DATAA found;
+  ::HANDLE find = ::FindFirstFileA((pattern + "*").c_str(), &found);
+  entries.clear();
+  if (find == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND;  // an empty root
+  do {
+    std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    entries.push_back({name, found.dwFileAttributes});
+  } while (::FindNextFileA(find, &found));
+  ::DWORD error = ::GetLastError();
+  ::FindClose(find);
+  return error == ERROR_NO_MORE_FILES || FailWith(error);
+}
+
+bool FileReadable(const std::string& path) {
+  ::HANDLE h =
+      ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  ::CloseHandle(h);
+  return true;
+}
+
+// ---- FolderLock
+// The hold is a named semaphore of count one, named after the folder's identity (volume serial number
+// and file index), so every name of the folder meets the same one. Nothing is written into the folder,
+// which may be read-only. The system destroys the semaphore with its last handle, so a holder that dies
+// leaves it free; and unlike a mutex a second hold in the same thread or process is refused too.
+
+bool FolderLock::TryAcquire(const std::string& folder) {
+  Release();
+  ::DWORD attributes = ::GetFileAttributesA(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    ::SetLastError(ERROR_DIRECTORY);
+    return false;
+  }
+  ::HANDLE h = ::CreateFileA(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  ::BY_HANDLE_FILE_INFORMATION info;
+  bool known = ::GetFileInformationByHandle(h, &info) != 0;
+  ::DWORD error = ::GetLastError();
+  ::CloseHandle(h);
+  if (!known) {
+    ::SetLastError(error);
+    return false;
+  }
+  char name[96];
+  std::snprintf(name, sizeof name, "Local\\setup-folder-lock-%08lx-%08lx%08lx",
+                static_cast<unsigned long>(info.dwVolumeSerialNumber),
+                static_cast<unsigned long>(info.nFileIndexHigh),
+                static_cast<unsigned long>(info.nFileIndexLow));
+  ::HANDLE semaphore = ::CreateSemaphoreA(nullptr, 1, 1, name);
+  if (!semaphore) return false;
+  if (::WaitForSingleObject(semaphore, 0) != WAIT_OBJECT_0) {
+    ::CloseHandle(semaphore);
+    ::SetLastError(ERROR_SHARING_VIOLATION);
+    return false;
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(semaphore);
+  return true;
+}
+
+void FolderLock::Release() {
+  if (handle_ < 0) return;
+  ::HANDLE semaphore = reinterpret_cast<::HANDLE>(handle_);
+  ::ReleaseSemaphore(semaphore, 1, nullptr);
+  ::CloseHandle(semaphore);
+  handle_ = -1;
+}
+
+}  // namespace win

@@ -1,0 +1,71 @@
+// Paths, the current directory and the drives are the system's. GetFullPathName keeps the contract's
+// stricter form: names with characters Windows forbids and UNC paths are refused, the drive letter is
+// upper-case and there is no trailing backslash but at a root.
+#include "win/paths.h"
+
+// clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
+#include <windows.h>
+
+#include "win/win32/undef_windows.h"
+// clang-format on
+
+namespace win {
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool FailWith(::DWORD error) {
+  ::SetLastError(error);
+  return false;
+}
+
+}  // namespace
+
+bool GetFullPathName(const std::string& path, std::string& full) {
+  if (path.empty()) return FailWith(ERROR_INVALID_NAME);
+  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return FailWith(ERROR_INVALID_NAME);
+  const bool has_drive = path.size() >= 2 && path[1] == ':' &&
+                         ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'));
+  for (std::size_t i = has_drive ? 2 : 0; i < path.size(); ++i)
+    if (IsForbiddenInName(static_cast<unsigned char>(path[i]))) return FailWith(ERROR_INVALID_NAME);
+  std::string buffer(MAX_PATH, '\0');
+  for (;;) {
+    ::DWORD n = ::GetFullPathNameA(path.c_str(), static_cast<::DWORD>(buffer.size()), buffer.data(), nullptr);
+    if (n == 0) return false;
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      break;
+    }
+    buffer.resize(n);
+  }
+  if (buffer.size() < 3 || buffer[1] != ':') return FailWith(ERROR_INVALID_NAME);  // a device or UNC name
+  if (buffer[0] >= 'a' && buffer[0] <= 'z') buffer[0] = static_cast<char>(buffer[0] - 'a' + 'A');
+  while (buffer.size() > 3 && IsSeparator(buffer.back())) buffer.pop_back();
+  full = buffer;
+  return true;
+}
+
+std::string GetCurrentDirectoryA() {
+  std::string buffer(MAX_PATH, '\0');
+  for (;;) {
+    ::DWORD n = ::GetCurrentDirectoryA(static_cast<::DWORD>(buffer.size()), buffer.data());
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      return buffer;
+    }
+    buffer.resize(n);
+  }
+}
+
+bool SetCurrentDirectoryA(const std::string& path) {
+  ::DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return FailWith(ERROR_DIRECTORY);
+  return ::SetCurrentDirectoryA(path.c_str()) != 0;
+}
+
+DWORD GetLogicalDrives() { return ::GetLogicalDrives(); }
+
+UINT GetDriveTypeA(const std::string& root) { return ::GetDriveTypeA(root.empty() ? nullptr : root.c_str()); }
+
+}  // namespace win

@@ -1,0 +1,22 @@
+// Starting programs is kernel32's own; a test may record the command lines instead of guessing from
+// what ran.
+#include "win/process.h"
+
+// clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
+#include <windows.h>
+
+#include "win/win32/undef_windows.h"
+// clang-format on
+
+namespace win {
+
+static std::vector<std::string>* recorded_command_lines = nullptr;  // see RecordWinExecForTests
+
+void RecordWinExecForTests(std::vector<std::string>* record) { recorded_command_lines = record; }
+
+UINT WinExec(const std::string& command_line, UINT show_command) {
+  if (recorded_command_lines) recorded_command_lines->push_back(command_line);
+  return ::WinExec(command_line.c_str(), show_command);
+}
+
+}  // namespace win

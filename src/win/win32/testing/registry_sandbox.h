@@ -1,0 +1,24 @@
+// Test isolation of the registry on Windows: for as long as a sandbox lives, this process's
+// HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER are fresh scratch keys (RegOverridePredefKey), so tests see
+// and leave nothing of each other or of the system. Test support only; not in the installer.
+#pragma once
+
+#include <string>
+
+namespace testing_support {
+
+class RegistrySandbox {
+ public:
+  RegistrySandbox();
+  ~RegistrySandbox();  // undoes the redirection and deletes the scratch keys
+  RegistrySandbox(const RegistrySandbox&) = delete;
+  RegistrySandbox& operator=(const RegistrySandbox&) = delete;
+
+  // Where the scratch keys live, below the real HKEY_CURRENT_USER.
+  const std::string& scratch() const { return scratch_; }
+
+ private:
+  std::string scratch_;
+};
+
+}  // namespace testing_support

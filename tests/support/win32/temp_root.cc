@@ -1,0 +1,119 @@
+// The Windows side of TempRoot: the tests run under Wine (scripts/wine-run.sh), where the system root is
+// the Wine prefix itself; its drive C is the folder drive_c of the prefix, reached through drive Z like
+// any host folder. A test gets the prefix to itself (the Windows test programs run one at a time), a
+// registry of its own (RegistrySandbox), and leaves behind nothing it made in the folders the installer
+// and the tests write to.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "support/temp_root.h"
+#include "win/paths.h"
+#include "win/registry.h"
+#include "win/win32/testing/registry_sandbox.h"
+
+namespace fs = std::filesystem;
+
+namespace testing_support {
+namespace {
+
+// The folders whose new entries a test removes when it ends, as paths on drive C.
+std::vector<std::string> WatchedFolders() {
+  const char* user = std::getenv("USERNAME");
+  const std::string profile = std::string("C:/users/") + (user ? user : "root");
+  return {"C:/", "C:/windows", profile, profile + "/Desktop", profile + "/Start Menu/Programs"};
+}
+
+std::set<std::string> Entries(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) names.insert(e.path().filename().string());
+  return names;
+}
+
+const char kHosts[] = "C:/windows/system32/drivers/etc/hosts";
+
+struct Snapshot {
+  std::vector<std::pair<std::string, std::set<std::string>>> folders;
+  std::string hosts;
+  RegistrySandbox registry;
+};
+
+std::unique_ptr<Snapshot> current;
+
+void SetString(win::HKEY key, const std::string& name, const std::string& value) {
+  win::RegSetValueExA(key, name, win::REG_SZ, reinterpret_cast<const win::BYTE*>(value.c_str()),
+                      static_cast<win::DWORD>(value.size() + 1));
+}
+
+}  // namespace
+
+TempRoot::TempRoot() {
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (!prefix || !*prefix) throw std::runtime_error("the Windows tests run under Wine (scripts/wine-run.sh)");
+  if (current) throw std::runtime_error("one TempRoot at a time on Windows");
+  host_ = std::string("Z:") + prefix;
+  saved_cwd_ = fs::current_path().string();
+  current = std::make_unique<Snapshot>();
+  for (const auto& folder : WatchedFolders()) current->folders.emplace_back(folder, Entries(folder));
+  current->hosts = ReadFile(kHosts);
+  // The user's shell folders, as the emulation seeds them, in the sandboxed registry.
+  win::HKEY key = nullptr;
+  win::RegCreateKeyExA(win::HKEY_CURRENT_USER,
+                       "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                       win::KEY_ALL_ACCESS, &key, nullptr);
+  std::string profile = WatchedFolders()[2];
+  for (char& c : profile)
+    if (c == '/') c = '\\';
+  SetString(key, "Desktop", profile + "\\Desktop");
+  SetString(key, "Start Menu", profile + "\\Start Menu");
+  win::RegCloseKey(key);
+  win::SetCurrentDirectoryA("C:\\");
+}
+
+TempRoot::~TempRoot() {
+  std::error_code ec;
+  fs::current_path(saved_cwd_, ec);
+  // Deepest folders first, so that a folder watched inside another is cleaned before it could go.
+  for (auto it = current->folders.rbegin(); it != current->folders.rend(); ++it) {
+    for (const auto& name : Entries(it->first)) {
+      if (it->second.count(name)) continue;
+      fs::path made = fs::path(it->first) / name;
+      for (auto& entry : fs::recursive_directory_iterator(made, ec))
+        fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ec);
+      fs::permissions(made, fs::perms::owner_write, fs::perm_options::add, ec);
+      fs::remove_all(made, ec);
+    }
+  }
+  std::ofstream(kHosts, std::ios::binary | std::ios::trunc) << current->hosts;
+  current.reset();
+}
+
+std::string TempRoot::MapDrive(char, const std::string&) {
+  throw std::runtime_error("drive mappings are the emulation's; Windows has its own drives");
+}
+
+void TempRoot::WriteFile(const std::string& path, const std::string& content) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string TempRoot::ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool TempRoot::Exists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+}  // namespace testing_support
