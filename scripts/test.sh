@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# Sources keep the house format (.clang-format): the run fails naming each file that does not.
+bash scripts/check-format.sh
 bash scripts/build.sh build
 (
   cd build

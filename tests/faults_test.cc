@@ -23,11 +23,11 @@
 #include "setup/unit2.h"
 #include "support/child_process.h"
 #include "support/installer_harness.h"
-#include "win/posix/system_root.h"
-#include "support/scoped_env.h"
 #include "support/loopback_server.h"
 #include "support/registry_reader.h"
+#include "support/scoped_env.h"
 #include "win/codepage.h"
+#include "win/posix/system_root.h"
 #include "win/registry.h"
 #include "win/system_root.h"
 

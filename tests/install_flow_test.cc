@@ -12,8 +12,8 @@
 #include "setup/Unit1.h"
 #include "setup/unit2.h"
 #include "support/installer_harness.h"
-#include "win/process.h"
 #include "support/loopback_server.h"
+#include "win/process.h"
 
 namespace {
 

@@ -41,8 +41,10 @@ TEST(RegistryRecords, DefaultInstallWritesBothRecordsExactly) {
   // The hive on disk is REGEDIT4 text with the name's case as written.
   std::string hive = TempRoot::ReadFile(h.root.host() + "/system.reg");
   EXPECT_EQ(hive.rfind("REGEDIT4\r\n", 0), 0u);
-  EXPECT_NE(hive.find("[HKEY_LOCAL_MACHINE\\Software\\vnta]\r\n\"installdir\"=\"C:\\\\Program Files\\\\Vantiro\"\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      hive.find(
+          "[HKEY_LOCAL_MACHINE\\Software\\vnta]\r\n\"installdir\"=\"C:\\\\Program Files\\\\Vantiro\"\r\n"),
+      std::string::npos);
   EXPECT_NE(hive.find("\"Displayname\"=\"Vantiro\""), std::string::npos);
 }
 
@@ -62,12 +64,13 @@ TEST(RegistryRecords, TypedTextIsStoredExactly) {
 
 TEST(RegistryRecords, ReinstallOverwritesTheThreeValuesAndKeepsOthers) {
   InstallerHarness h;
-  TempRoot::WriteFile(h.root.host() + "/system.reg",
-                      "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\vnta]\r\n\"installdir\"=\"D:\\\\Old\"\r\n"
-                      "\"Licence\"=dword:0000002a\r\n\r\n"
-                      "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantiro]\r\n"
-                      "\"DISPLAYNAME\"=\"Old name\"\r\n\"UninstallString\"=\"D:\\\\old.exe\"\r\n"
-                      "\"Blob\"=hex:01,02,ff\r\n\r\n");
+  TempRoot::WriteFile(
+      h.root.host() + "/system.reg",
+      "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\vnta]\r\n\"installdir\"=\"D:\\\\Old\"\r\n"
+      "\"Licence\"=dword:0000002a\r\n\r\n"
+      "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantiro]\r\n"
+      "\"DISPLAYNAME\"=\"Old name\"\r\n\"UninstallString\"=\"D:\\\\old.exe\"\r\n"
+      "\"Blob\"=hex:01,02,ff\r\n\r\n");
   h.InstallWithEmail("");
   h.ExitWith(false, false);
   ASSERT_EQ(h.Run(), 0);
@@ -82,7 +85,8 @@ TEST(RegistryRecords, ReinstallOverwritesTheThreeValuesAndKeepsOthers) {
   ASSERT_TRUE(blob);
   EXPECT_EQ(blob->bytes, "\x01\x02\xff");
   // The name keeps the case it was first written with.
-  EXPECT_NE(TempRoot::ReadFile(h.root.host() + "/system.reg").find("\"DISPLAYNAME\"=\"Vantiro\""), std::string::npos);
+  EXPECT_NE(TempRoot::ReadFile(h.root.host() + "/system.reg").find("\"DISPLAYNAME\"=\"Vantiro\""),
+            std::string::npos);
 }
 
 // The product key is written before any file; when the main program then cannot be copied, the key
@@ -126,8 +130,10 @@ std::string RunAsUserWithoutMachineAccess() {
                      ui::HeadlessBackend::Click(box->OkButton);
                    });
     h.backend.Then([&] {
-      report += setup::Form1->Panel1->Visible() && !setup::Form1->Panel2->Visible() ? "installing|" : "other|";
-      report += TempRoot::Exists(h.root.drive_c() + "/Program Files/Vantiro/vantro.exe") ? "copied|" : "nothing-copied|";
+      report +=
+          setup::Form1->Panel1->Visible() && !setup::Form1->Panel2->Visible() ? "installing|" : "other|";
+      report += TempRoot::Exists(h.root.drive_c() + "/Program Files/Vantiro/vantro.exe") ? "copied|"
+                                                                                         : "nothing-copied|";
       ui::HeadlessBackend::CloseBox(setup::Form1);  // the only way on
     });
     int code = h.Run();
@@ -138,8 +144,9 @@ std::string RunAsUserWithoutMachineAccess() {
 }
 
 TEST(RegistryRecords, UserWithoutMachineAccessGetsTheErrorBeforeAnyFileIsTouched) {
-  EXPECT_EQ(RunAsUserWithoutMachineAccess(),
-            "Setup|Failed to create key \\Software\\vnta.|error-icon|installing|nothing-copied|exit 0|source-kept");
+  EXPECT_EQ(
+      RunAsUserWithoutMachineAccess(),
+      "Setup|Failed to create key \\Software\\vnta.|error-icon|installing|nothing-copied|exit 0|source-kept");
 }
 
 TEST(RegistryRecords, RefusedUninstallWriteAfterGoodTransferSkipsCompletion) {

@@ -26,8 +26,13 @@ class TTimer;
 enum class Key { Tab, ShiftTab, Enter, Escape, Space, Up, Down, Left, Right, Home, End, PageUp, PageDown };
 
 // Message box flags and results, with their Windows values.
-enum : unsigned { MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ICONERROR = 0x10, MB_ICONWARNING = 0x30,
-                  MB_ICONINFORMATION = 0x40 };
+enum : unsigned {
+  MB_OK = 0x0,
+  MB_OKCANCEL = 0x1,
+  MB_ICONERROR = 0x10,
+  MB_ICONWARNING = 0x30,
+  MB_ICONINFORMATION = 0x40
+};
 enum : int { IDOK = 1, IDCANCEL = 2 };
 
 class TApplication : public TComponent {

@@ -143,8 +143,7 @@ bool TControl::IsCovered() const {
     auto it = std::find(siblings.begin(), siblings.end(), node);
     for (++it; it != siblings.end(); ++it) {
       const TControl* above = *it;
-      if (above->visible_ && dynamic_cast<const TPanel*>(above) &&
-          above->bounds_.Intersects(node->bounds_))
+      if (above->visible_ && dynamic_cast<const TPanel*>(above) && above->bounds_.Intersects(node->bounds_))
         return true;
     }
   }
@@ -168,10 +167,10 @@ namespace {
 TColor ParseColor(const LayoutValue& v) {
   if (v.kind == LayoutValue::Integer) return static_cast<TColor>(v.number);
   static const std::pair<const char*, TColor> kNames[] = {
-      {"clBlack", clBlack},   {"clWhite", clWhite},     {"clNavy", clNavy},
-      {"clTeal", clTeal},     {"clRed", clRed},         {"clGray", clGray},
-      {"clSilver", clSilver}, {"clMaroon", clMaroon},   {"clBlue", clBlue},
-      {"clGreen", clGreen},   {"clWindow", clWindow},   {"clWindowText", clWindowText},
+      {"clBlack", clBlack},     {"clWhite", clWhite},    {"clNavy", clNavy},
+      {"clTeal", clTeal},       {"clRed", clRed},        {"clGray", clGray},
+      {"clSilver", clSilver},   {"clMaroon", clMaroon},  {"clBlue", clBlue},
+      {"clGreen", clGreen},     {"clWindow", clWindow},  {"clWindowText", clWindowText},
       {"clBtnFace", clBtnFace}, {"clBtnText", clBtnText}};
   for (const auto& [name, color] : kNames)
     if (v.AsIdentifier() == name) return color;
@@ -182,33 +181,49 @@ TColor ParseColor(const LayoutValue& v) {
 
 bool TControl::ApplyProperty(const std::string& name, const LayoutValue& v, TForm& form) {
   TRect r = bounds_;
-  if (name == "Left") r.Left = v.AsInt();
-  else if (name == "Top") r.Top = v.AsInt();
-  else if (name == "Width") r.Width = v.AsInt();
-  else if (name == "Height") r.Height = v.AsInt();
-  else if (name == "Caption" || name == "Text") SetCaption(v.AsString());
-  else if (name == "Visible") SetVisible(v.AsBool());
-  else if (name == "Enabled") SetEnabled(v.AsBool());
-  else if (name == "Color") SetColor(ParseColor(v));
-  else if (name == "ParentFont") parent_font_ = v.AsBool();
-  else if (name == "ParentColor") parent_color_ = v.AsBool();
+  if (name == "Left")
+    r.Left = v.AsInt();
+  else if (name == "Top")
+    r.Top = v.AsInt();
+  else if (name == "Width")
+    r.Width = v.AsInt();
+  else if (name == "Height")
+    r.Height = v.AsInt();
+  else if (name == "Caption" || name == "Text")
+    SetCaption(v.AsString());
+  else if (name == "Visible")
+    SetVisible(v.AsBool());
+  else if (name == "Enabled")
+    SetEnabled(v.AsBool());
+  else if (name == "Color")
+    SetColor(ParseColor(v));
+  else if (name == "ParentFont")
+    parent_font_ = v.AsBool();
+  else if (name == "ParentColor")
+    parent_color_ = v.AsBool();
   else if (name.rfind("Font.", 0) == 0) {
     TFont f = font_;
     std::string field = name.substr(5);
-    if (field == "Name") f.Name = v.AsString();
-    else if (field == "Height") f.Height = v.AsInt();
-    else if (field == "Color") f.Color = ParseColor(v);
-    else if (field == "Charset") f.Charset = v.AsIdentifier() == "ANSI_CHARSET" ? ANSI_CHARSET : DEFAULT_CHARSET;
+    if (field == "Name")
+      f.Name = v.AsString();
+    else if (field == "Height")
+      f.Height = v.AsInt();
+    else if (field == "Color")
+      f.Color = ParseColor(v);
+    else if (field == "Charset")
+      f.Charset = v.AsIdentifier() == "ANSI_CHARSET" ? ANSI_CHARSET : DEFAULT_CHARSET;
     else if (field == "Style") {
       f.Bold = v.HasItem("fsBold");
       f.Italic = v.HasItem("fsItalic");
       f.Underline = v.HasItem("fsUnderline");
-    } else return false;
+    } else
+      return false;
     SetFont(f);
   } else if (name == "OnClick") {
     OnClick = form.FindHandler<void(TObject*)>(v.AsIdentifier());
     if (!OnClick) throw Exception("layout line " + std::to_string(v.line) + ": no handler " + v.text);
-  } else return TComponent::ApplyProperty(name, v, form);
+  } else
+    return TComponent::ApplyProperty(name, v, form);
   if (!(r == bounds_)) SetBounds(r.Left, r.Top, r.Width, r.Height);
   return true;
 }
@@ -231,9 +246,12 @@ void TWinControl::SetFocus() {
 }
 
 bool TWinControl::ApplyProperty(const std::string& name, const LayoutValue& v, TForm& form) {
-  if (name == "TabOrder") TabOrder = v.AsInt();
-  else if (name == "TabStop") TabStop = v.AsBool();
-  else return TControl::ApplyProperty(name, v, form);
+  if (name == "TabOrder")
+    TabOrder = v.AsInt();
+  else if (name == "TabStop")
+    TabStop = v.AsBool();
+  else
+    return TControl::ApplyProperty(name, v, form);
   return true;
 }
 

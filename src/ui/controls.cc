@@ -15,13 +15,18 @@ namespace ui {
 TLabel::TLabel(TComponent* owner) : TControl(owner) {}
 
 bool TLabel::ApplyProperty(const std::string& name, const LayoutValue& v, TForm& form) {
-  if (name == "Transparent") Transparent = v.AsBool();
-  else if (name == "WordWrap") WordWrap = v.AsBool();
-  else if (name == "AutoSize") (void)v.AsBool();  // sizes come from the layout as given
-  else if (name == "Alignment") Alignment = v.AsIdentifier() == "taCenter" ? taCenter
-                                          : v.AsIdentifier() == "taRightJustify" ? taRightJustify
-                                                                                : taLeftJustify;
-  else return TControl::ApplyProperty(name, v, form);
+  if (name == "Transparent")
+    Transparent = v.AsBool();
+  else if (name == "WordWrap")
+    WordWrap = v.AsBool();
+  else if (name == "AutoSize")
+    (void)v.AsBool();  // sizes come from the layout as given
+  else if (name == "Alignment")
+    Alignment = v.AsIdentifier() == "taCenter"         ? taCenter
+                : v.AsIdentifier() == "taRightJustify" ? taRightJustify
+                                                       : taLeftJustify;
+  else
+    return TControl::ApplyProperty(name, v, form);
   return true;
 }
 
@@ -49,10 +54,14 @@ void TEdit::TextChanged() {
 }
 
 bool TEdit::ApplyProperty(const std::string& name, const LayoutValue& v, TForm& form) {
-  if (name == "ReadOnly") ReadOnly = v.AsBool();
-  else if (name == "MaxLength") MaxLength = v.AsInt();
-  else if (name == "OnChange") OnChange = form.FindHandler<void(TObject*)>(v.AsIdentifier());
-  else return TWinControl::ApplyProperty(name, v, form);
+  if (name == "ReadOnly")
+    ReadOnly = v.AsBool();
+  else if (name == "MaxLength")
+    MaxLength = v.AsInt();
+  else if (name == "OnChange")
+    OnChange = form.FindHandler<void(TObject*)>(v.AsIdentifier());
+  else
+    return TWinControl::ApplyProperty(name, v, form);
   return true;
 }
 
@@ -73,10 +82,11 @@ void TCheckBox::Click() {
 
 bool TCheckBox::ApplyProperty(const std::string& name, const LayoutValue& v, TForm& form) {
   if (name == "Checked" || name == "State") {
-    SetChecked(v.kind == LayoutValue::Identifier && v.text == "cbChecked" ? true
+    SetChecked(v.kind == LayoutValue::Identifier && v.text == "cbChecked"     ? true
                : v.kind == LayoutValue::Identifier && v.text == "cbUnchecked" ? false
                                                                               : v.AsBool());
-  } else return TWinControl::ApplyProperty(name, v, form);
+  } else
+    return TWinControl::ApplyProperty(name, v, form);
   return true;
 }
 
@@ -91,11 +101,16 @@ void TButton::Click() {
 }
 
 bool TButton::ApplyProperty(const std::string& name, const LayoutValue& v, TForm& form) {
-  if (name == "Default") Default = v.AsBool();
-  else if (name == "Cancel") Cancel = v.AsBool();
-  else if (name == "ModalResult") ModalResult = v.AsInt();
-  else if (name == "Kind" || name == "Glyph.Resource") (void)v;  // no stock glyphs here
-  else return TWinControl::ApplyProperty(name, v, form);
+  if (name == "Default")
+    Default = v.AsBool();
+  else if (name == "Cancel")
+    Cancel = v.AsBool();
+  else if (name == "ModalResult")
+    ModalResult = v.AsInt();
+  else if (name == "Kind" || name == "Glyph.Resource")
+    (void)v;  // no stock glyphs here
+  else
+    return TWinControl::ApplyProperty(name, v, form);
   return true;
 }
 
@@ -107,7 +122,8 @@ bool TPanel::ApplyProperty(const std::string& name, const LayoutValue& v, TForm&
   if (name == "BevelOuter") {
     const std::string& b = v.AsIdentifier();
     BevelOuter = b == "bvNone" ? bvNone : b == "bvLowered" ? bvLowered : bvRaised;
-  } else return TWinControl::ApplyProperty(name, v, form);
+  } else
+    return TWinControl::ApplyProperty(name, v, form);
   Changed();
   return true;
 }
@@ -123,8 +139,10 @@ void TImage::SetPicture(const std::string& resource_name) {
 }
 
 bool TImage::ApplyProperty(const std::string& name, const LayoutValue& v, TForm& form) {
-  if (name == "Picture.Resource") SetPicture(v.AsString());
-  else return TControl::ApplyProperty(name, v, form);
+  if (name == "Picture.Resource")
+    SetPicture(v.AsString());
+  else
+    return TControl::ApplyProperty(name, v, form);
   return true;
 }
 
@@ -147,18 +165,24 @@ void TMemo::SetLinesText(std::string_view text) {
 }
 
 bool TMemo::ApplyProperty(const std::string& name, const LayoutValue& v, TForm& form) {
-  if (name == "ReadOnly") ReadOnly = v.AsBool();
-  else if (name == "WordWrap") WordWrap = v.AsBool();
+  if (name == "ReadOnly")
+    ReadOnly = v.AsBool();
+  else if (name == "WordWrap")
+    WordWrap = v.AsBool();
   else if (name == "ScrollBars") {
     const std::string& s = v.AsIdentifier();
-    ScrollBars = s == "ssVertical" ? ssVertical : s == "ssHorizontal" ? ssHorizontal
-               : s == "ssBoth" ? ssBoth : ssNone;
+    ScrollBars = s == "ssVertical"     ? ssVertical
+                 : s == "ssHorizontal" ? ssHorizontal
+                 : s == "ssBoth"       ? ssBoth
+                                       : ssNone;
   } else if (name == "Lines.Strings") {
-    if (v.kind != LayoutValue::List) throw Exception("layout line " + std::to_string(v.line) + ": list expected");
+    if (v.kind != LayoutValue::List)
+      throw Exception("layout line " + std::to_string(v.line) + ": list expected");
     SetLines(v.items);
   } else if (name == "Lines.Resource") {
     SetLinesText(FindResource(v.AsString()));
-  } else return TWinControl::ApplyProperty(name, v, form);
+  } else
+    return TWinControl::ApplyProperty(name, v, form);
   return true;
 }
 

@@ -27,10 +27,14 @@ char UpperDrive(char letter) {
 
 std::string InOutErrorText(unsigned long error_code) {
   switch (error_code) {
-    case win::ERROR_FILE_NOT_FOUND: return "File not found";
-    case win::ERROR_PATH_NOT_FOUND: return "Invalid filename";
-    case win::ERROR_ACCESS_DENIED: return "File access denied";
-    default: return "I/O error " + std::to_string(error_code);
+    case win::ERROR_FILE_NOT_FOUND:
+      return "File not found";
+    case win::ERROR_PATH_NOT_FOUND:
+      return "Invalid filename";
+    case win::ERROR_ACCESS_DENIED:
+      return "File access denied";
+    default:
+      return "I/O error " + std::to_string(error_code);
   }
 }
 
@@ -136,14 +140,22 @@ void TDirectoryListBox::KeyDown(Key key) {
   int last = static_cast<int>(items_.size()) - 1;
   int at = item_index_;
   switch (key) {
-    case Key::Up: return UserMoveTo(std::max(0, at - 1));
-    case Key::Down: return UserMoveTo(std::min(last, at + 1));
-    case Key::Home: return UserMoveTo(0);
-    case Key::End: return UserMoveTo(last);
-    case Key::PageUp: return UserMoveTo(std::max(0, at - PageSize()));
-    case Key::PageDown: return UserMoveTo(std::min(last, at < 0 ? 0 : at + PageSize()));
-    case Key::Enter: return OpenCurrent();
-    default: return;
+    case Key::Up:
+      return UserMoveTo(std::max(0, at - 1));
+    case Key::Down:
+      return UserMoveTo(std::min(last, at + 1));
+    case Key::Home:
+      return UserMoveTo(0);
+    case Key::End:
+      return UserMoveTo(last);
+    case Key::PageUp:
+      return UserMoveTo(std::max(0, at - PageSize()));
+    case Key::PageDown:
+      return UserMoveTo(std::min(last, at < 0 ? 0 : at + PageSize()));
+    case Key::Enter:
+      return OpenCurrent();
+    default:
+      return;
   }
 }
 

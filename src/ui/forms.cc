@@ -62,8 +62,10 @@ void TForm::Close() {
   TCloseAction action = caHide;
   if (OnClose) OnClose(this, action);
   if (action == caNone) return;
-  if (Application->MainForm() == this) Application->Terminate();
-  else HideForm();
+  if (Application->MainForm() == this)
+    Application->Terminate();
+  else
+    HideForm();
 }
 
 void TForm::CloseModal() {
@@ -137,8 +139,10 @@ void TForm::SelectNext(bool forward) {
   auto it = std::find(sequence.begin(), sequence.end(), active_control_);
   size_t n = sequence.size();
   size_t index;
-  if (it == sequence.end()) index = forward ? 0 : n - 1;
-  else index = (static_cast<size_t>(it - sequence.begin()) + (forward ? 1 : n - 1)) % n;
+  if (it == sequence.end())
+    index = forward ? 0 : n - 1;
+  else
+    index = (static_cast<size_t>(it - sequence.begin()) + (forward ? 1 : n - 1)) % n;
   SetActiveControl(sequence[index]);
 }
 
@@ -153,25 +157,35 @@ bool TForm::BindComponent(const std::string& name, TComponent* component) {
 }
 
 bool TForm::ApplyProperty(const std::string& name, const LayoutValue& v, TForm& form) {
-  if (name == "ClientWidth") SetBounds(Left(), Top(), v.AsInt(), Height());
-  else if (name == "ClientHeight") SetBounds(Left(), Top(), Width(), v.AsInt());
+  if (name == "ClientWidth")
+    SetBounds(Left(), Top(), v.AsInt(), Height());
+  else if (name == "ClientHeight")
+    SetBounds(Left(), Top(), Width(), v.AsInt());
   else if (name == "BorderStyle") {
     const std::string& s = v.AsIdentifier();
-    BorderStyle = s == "bsNone" ? bsNone : s == "bsSingle" ? bsSingle : s == "bsDialog" ? bsDialog
-                : s == "bsToolWindow" ? bsToolWindow : bsSizeable;
+    BorderStyle = s == "bsNone"         ? bsNone
+                  : s == "bsSingle"     ? bsSingle
+                  : s == "bsDialog"     ? bsDialog
+                  : s == "bsToolWindow" ? bsToolWindow
+                                        : bsSizeable;
   } else if (name == "BorderIcons") {
     BorderIcons.SystemMenu = v.HasItem("biSystemMenu");
     BorderIcons.Minimize = v.HasItem("biMinimize");
     BorderIcons.Maximize = v.HasItem("biMaximize");
-  } else if (name == "Position") Position = v.AsIdentifier() == "poScreenCenter" ? poScreenCenter : poDesigned;
-  else if (name == "OnCreate") OnCreate = FindHandler<void(TObject*)>(v.AsIdentifier());
-  else if (name == "OnShow") OnShow = FindHandler<void(TObject*)>(v.AsIdentifier());
-  else if (name == "OnClose") OnClose = FindHandler<void(TObject*, TCloseAction&)>(v.AsIdentifier());
+  } else if (name == "Position")
+    Position = v.AsIdentifier() == "poScreenCenter" ? poScreenCenter : poDesigned;
+  else if (name == "OnCreate")
+    OnCreate = FindHandler<void(TObject*)>(v.AsIdentifier());
+  else if (name == "OnShow")
+    OnShow = FindHandler<void(TObject*)>(v.AsIdentifier());
+  else if (name == "OnClose")
+    OnClose = FindHandler<void(TObject*, TCloseAction&)>(v.AsIdentifier());
   else if (name == "ActiveControl") {
     active_control_ = dynamic_cast<TWinControl*>(FindComponent(v.AsIdentifier()));
   } else if (name == "Visible") {
     (void)v.AsBool();  // forms are shown by the program, never by their layout
-  } else return TWinControl::ApplyProperty(name, v, form);
+  } else
+    return TWinControl::ApplyProperty(name, v, form);
   return true;
 }
 

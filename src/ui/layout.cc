@@ -105,8 +105,10 @@ class Parser {
           if (pos_ >= text_.size() || text_[pos_] == '\n') Fail(source_, line_, "unterminated string");
           char c = text_[pos_++];
           if (c == '\'') {
-            if (Eat('\'')) out += '\'';
-            else break;
+            if (Eat('\''))
+              out += '\'';
+            else
+              break;
           } else {
             out += c;
           }
@@ -190,9 +192,11 @@ class Parser {
 
 void ApplyProperties(const LayoutNode& node, TComponent& component, TForm& form) {
   for (const LayoutProperty& p : node.properties) {
-    bool is_event = p.name.size() > 2 && p.name.rfind("On", 0) == 0 && std::isupper(static_cast<unsigned char>(p.name[2]));
+    bool is_event = p.name.size() > 2 && p.name.rfind("On", 0) == 0 &&
+                    std::isupper(static_cast<unsigned char>(p.name[2]));
     if (is_event && !form.HasHandler(p.value.AsIdentifier()))
-      throw Exception("layout line " + std::to_string(p.value.line) + ": the form has no handler " + p.value.text);
+      throw Exception("layout line " + std::to_string(p.value.line) + ": the form has no handler " +
+                      p.value.text);
     if (!component.ApplyProperty(p.name, p.value, form))
       throw Exception("layout line " + std::to_string(p.value.line) + ": " + node.class_name +
                       " has no property " + p.name);
@@ -202,15 +206,19 @@ void ApplyProperties(const LayoutNode& node, TComponent& component, TForm& form)
 void CreateChildren(const LayoutNode& node, TWinControl* parent, TForm& form) {
   for (const LayoutNode& child : node.children) {
     TComponent* component = CreateComponentOfClass(child.class_name, &form);
-    if (!component) throw Exception("layout line " + std::to_string(child.line) + ": unknown class " + child.class_name);
+    if (!component)
+      throw Exception("layout line " + std::to_string(child.line) + ": unknown class " + child.class_name);
     component->Name = child.name;
     if (auto* control = dynamic_cast<TControl*>(component)) control->SetParent(parent);
     if (!form.BindComponent(child.name, component))
-      throw Exception("layout line " + std::to_string(child.line) + ": " + child.name + " is not of its field's class");
+      throw Exception("layout line " + std::to_string(child.line) + ": " + child.name +
+                      " is not of its field's class");
     ApplyProperties(child, *component, form);
-    if (auto* container = dynamic_cast<TWinControl*>(component)) CreateChildren(child, container, form);
+    if (auto* container = dynamic_cast<TWinControl*>(component))
+      CreateChildren(child, container, form);
     else if (!child.children.empty())
-      throw Exception("layout line " + std::to_string(child.line) + ": " + child.name + " cannot hold controls");
+      throw Exception("layout line " + std::to_string(child.line) + ": " + child.name +
+                      " cannot hold controls");
     component->Loaded();
   }
 }

@@ -26,10 +26,17 @@ TMessageForm::TMessageForm(TComponent* owner, const std::string& text, const std
   SetColor(clBtnFace);
 
   switch (flags & 0xF0) {
-    case MB_ICONERROR: IconKind = StockIcon::Error; break;
-    case MB_ICONWARNING: IconKind = StockIcon::Warning; break;
-    case MB_ICONINFORMATION: IconKind = StockIcon::Information; break;
-    default: break;
+    case MB_ICONERROR:
+      IconKind = StockIcon::Error;
+      break;
+    case MB_ICONWARNING:
+      IconKind = StockIcon::Warning;
+      break;
+    case MB_ICONINFORMATION:
+      IconKind = StockIcon::Information;
+      break;
+    default:
+      break;
   }
   const bool ok_cancel = (flags & 0xF) == MB_OKCANCEL;
 

@@ -108,8 +108,7 @@ void TSockets::Later(std::function<void()> work) { Application->PostFor(this, st
 void TSockets::Watch(short events, std::function<void(short)> ready) {
   auto id = std::make_shared<int>(0);
   *id = Application->WatchSocket(
-      socket_, events,
-      [this, alive = Lifetime(), id, ready = std::move(ready)](short revents) {
+      socket_, events, [this, alive = Lifetime(), id, ready = std::move(ready)](short revents) {
         if (alive.expired()) return;
         watches_.erase(std::remove(watches_.begin(), watches_.end(), *id), watches_.end());
         ready(revents);
@@ -119,8 +118,10 @@ void TSockets::Watch(short events, std::function<void(short)> ready) {
 
 void TSockets::Fail(win::SOCKET socket, int error) {
   std::string message = ErrorText(error);
-  if (OnErrorOccurred) OnErrorOccurred(this, socket, error, message);
-  else Application->ShowException(message);
+  if (OnErrorOccurred)
+    OnErrorOccurred(this, socket, error, message);
+  else
+    Application->ShowException(message);
 }
 
 // ---- connecting
@@ -144,8 +145,10 @@ void TSockets::SConnect() {
   auto fail_early = [this](int error) {
     state_ = State::Failed;
     win::SOCKET s = socket_;
-    if (NonBlocking) Later([this, s, error] { Fail(s, error); });
-    else Fail(s, error);
+    if (NonBlocking)
+      Later([this, s, error] { Fail(s, error); });
+    else
+      Fail(s, error);
   };
   std::uint16_t port = 0;
   if (!ParsePort(Port, port)) return fail_early(win::WSAEINVAL);
@@ -182,8 +185,10 @@ void TSockets::FinishConnect(int error) {
 void TSockets::SetText(const std::string& text) {
   if (state_ != State::Connected) {
     win::SOCKET s = socket_;
-    if (NonBlocking) Later([this, s] { Fail(s, win::WSAENOTCONN); });
-    else Fail(s, win::WSAENOTCONN);
+    if (NonBlocking)
+      Later([this, s] { Fail(s, win::WSAENOTCONN); });
+    else
+      Fail(s, win::WSAENOTCONN);
     return;
   }
   unsent_ += text;
@@ -281,21 +286,32 @@ bool TSockets::ApplyProperty(const std::string& name, const LayoutValue& v, TFor
     event = form.FindHandler<void(TObject*, win::SOCKET)>(v.AsIdentifier());
     if (!event) throw missing();
   };
-  if (name == "Port") Port = v.kind == LayoutValue::Integer ? std::to_string(v.number) : v.AsString();
-  else if (name == "IPAddr") IPAddr = v.AsString();
-  else if (name == "NonBlocking") NonBlocking = v.AsBool();
-  else if (name == "Timeout") Timeout = v.AsInt();
-  else if (name == "MaximumReceiveLength") MaximumReceiveLength = v.AsInt();
-  else if (name == "OnSessionConnected") bind(OnSessionConnected);
-  else if (name == "OnDataAvailable") bind(OnDataAvailable);
-  else if (name == "OnDataNeeded") bind(OnDataNeeded);
-  else if (name == "OnSessionAvailable") bind(OnSessionAvailable);
-  else if (name == "OnSessionClosed") bind(OnSessionClosed);
+  if (name == "Port")
+    Port = v.kind == LayoutValue::Integer ? std::to_string(v.number) : v.AsString();
+  else if (name == "IPAddr")
+    IPAddr = v.AsString();
+  else if (name == "NonBlocking")
+    NonBlocking = v.AsBool();
+  else if (name == "Timeout")
+    Timeout = v.AsInt();
+  else if (name == "MaximumReceiveLength")
+    MaximumReceiveLength = v.AsInt();
+  else if (name == "OnSessionConnected")
+    bind(OnSessionConnected);
+  else if (name == "OnDataAvailable")
+    bind(OnDataAvailable);
+  else if (name == "OnDataNeeded")
+    bind(OnDataNeeded);
+  else if (name == "OnSessionAvailable")
+    bind(OnSessionAvailable);
+  else if (name == "OnSessionClosed")
+    bind(OnSessionClosed);
   else if (name == "OnErrorOccurred") {
     OnErrorOccurred =
         form.FindHandler<void(TObject*, win::SOCKET, int, const std::string&)>(v.AsIdentifier());
     if (!OnErrorOccurred) throw missing();
-  } else return TControl::ApplyProperty(name, v, form);
+  } else
+    return TControl::ApplyProperty(name, v, form);
   return true;
 }
 

@@ -44,10 +44,14 @@ void TTimer::DeliverTick() {
 }
 
 bool TTimer::ApplyProperty(const std::string& name, const LayoutValue& v, TForm& form) {
-  if (name == "Interval") SetInterval(v.AsInt());
-  else if (name == "Enabled") SetEnabled(v.AsBool());
-  else if (name == "OnTimer") OnTimer = form.FindHandler<void(TObject*)>(v.AsIdentifier());
-  else return TComponent::ApplyProperty(name, v, form);
+  if (name == "Interval")
+    SetInterval(v.AsInt());
+  else if (name == "Enabled")
+    SetEnabled(v.AsBool());
+  else if (name == "OnTimer")
+    OnTimer = form.FindHandler<void(TObject*)>(v.AsIdentifier());
+  else
+    return TComponent::ApplyProperty(name, v, form);
   return true;
 }
 

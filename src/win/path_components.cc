@@ -1,6 +1,6 @@
-#include "win/paths.h"
-
 #include <cstring>
+
+#include "win/paths.h"
 
 namespace win {
 

@@ -55,7 +55,6 @@ class RegistryHive {
   std::unordered_map<std::string, size_t> index_;  // folded path -> place in keys_
 };
 
-
 // A key path the hive can hold: "" or at most 512 components separated by single '\', each 1 to 255
 // characters, none holding a control character below 0x20.
 bool IsValidKeyPath(std::string_view path);

@@ -95,20 +95,33 @@ class FormWindow : public Fl_Double_Window {
 std::optional<Key> FrameworkKey(int key, int state) {
   if (state & (FL_CTRL | FL_ALT | FL_META)) return std::nullopt;
   switch (key) {
-    case FL_Tab: return (state & FL_SHIFT) ? Key::ShiftTab : Key::Tab;
+    case FL_Tab:
+      return (state & FL_SHIFT) ? Key::ShiftTab : Key::Tab;
     case FL_Enter:
-    case FL_KP_Enter: return Key::Enter;
-    case FL_Escape: return Key::Escape;
-    case ' ': return (state & FL_SHIFT) ? std::nullopt : std::optional<Key>(Key::Space);
-    case FL_Up: return Key::Up;
-    case FL_Down: return Key::Down;
-    case FL_Left: return Key::Left;
-    case FL_Right: return Key::Right;
-    case FL_Home: return Key::Home;
-    case FL_End: return Key::End;
-    case FL_Page_Up: return Key::PageUp;
-    case FL_Page_Down: return Key::PageDown;
-    default: return std::nullopt;
+    case FL_KP_Enter:
+      return Key::Enter;
+    case FL_Escape:
+      return Key::Escape;
+    case ' ':
+      return (state & FL_SHIFT) ? std::nullopt : std::optional<Key>(Key::Space);
+    case FL_Up:
+      return Key::Up;
+    case FL_Down:
+      return Key::Down;
+    case FL_Left:
+      return Key::Left;
+    case FL_Right:
+      return Key::Right;
+    case FL_Home:
+      return Key::Home;
+    case FL_End:
+      return Key::End;
+    case FL_Page_Up:
+      return Key::PageUp;
+    case FL_Page_Down:
+      return Key::PageDown;
+    default:
+      return std::nullopt;
   }
 }
 
