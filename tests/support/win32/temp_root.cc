@@ -3,6 +3,8 @@
 // any host folder. A test gets the prefix to itself (the Windows test programs run one at a time), a
 // registry of its own (RegistrySandbox), and leaves behind nothing it made in the folders the installer
 // and the tests write to.
+#include "support/temp_root.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +13,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "support/temp_root.h"
 #include "win/paths.h"
 #include "win/registry.h"
 #include "win/win32/testing/registry_sandbox.h"
