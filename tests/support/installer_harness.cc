@@ -40,9 +40,13 @@ void InstallerHarness::SetHostsEntry(const std::string& address, const std::stri
 InstallerHarness::~InstallerHarness() { setup::ResetInstallStateForTests(); }
 
 std::string InstallerHarness::Host(const std::string& windows_path) const {
+#ifdef _WIN32
+  return windows_path;  // a Windows path is the host's own there
+#else
   std::string host;
   win::MapToHost(windows_path, host);
   return host;
+#endif
 }
 
 ui::TMessageForm* OpenMessageBox() {
@@ -56,12 +60,13 @@ void InstallerHarness::AgreeWhenShown() {
 }
 
 void InstallerHarness::AnswerBox() {
-  backend.When([] { return OpenMessageBox() != nullptr; },
-               [this] {
-                 ui::TMessageForm* box = OpenMessageBox();
-                 boxes.push_back(ShownBox{box->Caption(), box->Message->Caption(), box->IconKind, clock.Now()});
-                 ui::HeadlessBackend::Click(box->OkButton);
-               });
+  backend.When(
+      [] { return OpenMessageBox() != nullptr; },
+      [this] {
+        ui::TMessageForm* box = OpenMessageBox();
+        boxes.push_back(ShownBox{box->Caption(), box->Message->Caption(), box->IconKind, clock.Now()});
+        ui::HeadlessBackend::Click(box->OkButton);
+      });
 }
 
 void InstallerHarness::Click(const std::function<ui::TControl*()>& control) {

@@ -56,8 +56,10 @@ XDisplay::XDisplay() {
 XDisplay::~XDisplay() {
   for (int pid : children_) End(pid);
   End(pid_);
-  if (had_display_) setenv("DISPLAY", saved_display_.c_str(), 1);
-  else unsetenv("DISPLAY");
+  if (had_display_)
+    setenv("DISPLAY", saved_display_.c_str(), 1);
+  else
+    unsetenv("DISPLAY");
 }
 
 bool XDisplay::StartWindowProgram(const std::vector<std::string>& argv, const std::string& title) {

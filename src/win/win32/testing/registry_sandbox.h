@@ -1,6 +1,7 @@
 // Test isolation of the registry on Windows: for as long as a sandbox lives, this process's
 // HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER are fresh scratch keys (RegOverridePredefKey), so tests see
-// and leave nothing of each other or of the system. Test support only; not in the installer.
+// and leave nothing of each other or of the system. Sandboxes nest: when the inner one goes, the outer
+// one is in force again. Test support only; not in the installer.
 #pragma once
 
 #include <string>
@@ -19,6 +20,8 @@ class RegistrySandbox {
 
  private:
   std::string scratch_;
+  void* machine_ = nullptr;  // the scratch keys, kept open to be put back in force
+  void* user_ = nullptr;
 };
 
 }  // namespace testing_support

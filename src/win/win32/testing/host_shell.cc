@@ -1,0 +1,57 @@
+#include "win/win32/testing/host_shell.h"
+
+#include <fstream>
+#include <sstream>
+
+// clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
+#include <windows.h>
+
+#include "win/win32/undef_windows.h"
+// clang-format on
+
+namespace testing_support {
+namespace {
+
+// Wine's converter from Windows paths to the host's, in its kernel32.
+using ToUnix = char* (*)(const wchar_t*);
+
+}  // namespace
+
+std::string HostPathOf(const std::string& path) {
+  auto convert = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  if (!convert) return "";
+  std::wstring wide(path.begin(), path.end());
+  char* unix_name = convert(wide.c_str());
+  if (!unix_name) return "";
+  std::string result = unix_name;
+  ::HeapFree(::GetProcessHeap(), 0, unix_name);
+  return result;
+}
+
+std::string RunHostShell(const std::string& command) {
+  // Wine starts host programs, but their output does not come through a Windows pipe: it goes to a file.
+  char folder[MAX_PATH], file[MAX_PATH];
+  if (!::GetTempPathA(sizeof folder, folder) || !::GetTempFileNameA(folder, "sh", 0, file)) return "";
+  const std::string host_file = HostPathOf(file);
+  // The commands hold no double quotation marks; Wine hands the host program its words Windows-style.
+  std::string line = "Z:\\bin\\sh -c \"(" + command + ") > '" + host_file + "'\"";
+  ::STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  ::PROCESS_INFORMATION process{};
+  std::string output;
+  if (::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                       &process)) {
+    ::WaitForSingleObject(process.hProcess, 30000);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    output = s.str();
+  }
+  ::DeleteFileA(file);
+  return output;
+}
+
+}  // namespace testing_support
