@@ -25,6 +25,12 @@ const std::vector<std::pair<std::string, std::string>>& InstallerHarness::Produc
 
 InstallerHarness::InstallerHarness() {
   setup::ResetInstallStateForTests();
+#ifdef _WIN32
+  // Drive C is the system's there, not a fresh one: start without what an earlier run installed.
+  std::error_code ec;
+  for (const char* left : {"C:/Program Files/Vantiro", "C:/windows/uninst1.exe", "C:/Temp/Setup"})
+    std::filesystem::remove_all(left, ec);
+#endif
   source = root.drive_c() + "/Temp/Setup";
   for (const auto& [name, content] : ProductFiles()) TempRoot::WriteFile(source + "/" + name, content);
   win::SetCurrentDirectoryA("C:\\Temp\\Setup");

@@ -73,6 +73,7 @@ TempRoot::TempRoot() {
   for (const auto& folder : WatchedFolders()) current->folders.emplace_back(folder, Entries(folder));
   current->hosts = ReadFile(kHosts);
   // The user's shell folders, as the emulation seeds them, in the sandboxed registry.
+  std::error_code ec;
   win::HKEY key = nullptr;
   win::RegCreateKeyExA(win::HKEY_CURRENT_USER,
                        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
@@ -80,6 +81,9 @@ TempRoot::TempRoot() {
   std::string profile = WatchedFolders()[3];
   for (char& c : profile)
     if (c == '/') c = '\\';
+  // Folders made here go again with the profile's other new entries.
+  fs::create_directories(WatchedFolders()[4], ec);
+  fs::create_directories(WatchedFolders()[5], ec);
   SetString(key, "Desktop", profile + "\\Desktop");
   SetString(key, "Start Menu", profile + "\\Start Menu");
   win::RegCloseKey(key);

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "win/win32/testing/registry_sandbox.h"
+
 // clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
 #include <windows.h>
 
@@ -30,19 +32,27 @@ std::string HostPathOf(const std::string& path) {
 }
 
 std::string RunHostShell(const std::string& command) {
-  // Wine starts host programs, but their output does not come through a Windows pipe: it goes to a file.
-  char folder[MAX_PATH], file[MAX_PATH];
-  if (!::GetTempPathA(sizeof folder, folder) || !::GetTempFileNameA(folder, "sh", 0, file)) return "";
-  const std::string host_file = HostPathOf(file);
-  // The commands hold no double quotation marks; Wine hands the host program its words Windows-style.
-  std::string line = "Z:\\bin\\sh -c \"(" + command + ") > '" + host_file + "'\"";
+  // Wine starts host programs, but their output does not come through a Windows pipe, and the words of
+  // their command line are best kept plain: the command goes to a script file, its output to another.
+  char folder[MAX_PATH], script[MAX_PATH], file[MAX_PATH];
+  if (!::GetTempPathA(sizeof folder, folder) || !::GetTempFileNameA(folder, "sh", 0, script) ||
+      !::GetTempFileNameA(folder, "out", 0, file))
+    return "";
+  // Wine's handle of a host process does not wait for its end: the script marks its end with a file.
+  const std::string done = std::string(file) + ".done";
+  std::ofstream(script, std::ios::binary) << "(" << command << ") > '" << HostPathOf(file) << "'\n"
+                                          << ": > '" << HostPathOf(file) << ".done'\n";
+  std::string line = "Z:\\bin\\sh " + HostPathOf(script);
+  RegistrySandboxPause system_registry;
   ::STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   ::PROCESS_INFORMATION process{};
   std::string output;
   if (::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                        &process)) {
-    ::WaitForSingleObject(process.hProcess, 30000);
+    for (int waited = 0; waited < 30000 && ::GetFileAttributesA(done.c_str()) == INVALID_FILE_ATTRIBUTES;
+         waited += 10)
+      ::Sleep(10);
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
     std::ifstream in(file, std::ios::binary);
@@ -51,6 +61,8 @@ std::string RunHostShell(const std::string& command) {
     output = s.str();
   }
   ::DeleteFileA(file);
+  ::DeleteFileA(script);
+  ::DeleteFileA(done.c_str());
   return output;
 }
 

@@ -66,4 +66,17 @@ RegistrySandbox::~RegistrySandbox() {
   ::RegDeleteTreeA(Predefined(static_cast<::LONG>(0x80000001)), scratch_.c_str());
 }
 
+RegistrySandboxPause::RegistrySandboxPause() {
+  ::RegOverridePredefKey(Predefined(static_cast<::LONG>(0x80000002)), nullptr);
+  ::RegOverridePredefKey(Predefined(static_cast<::LONG>(0x80000001)), nullptr);
+}
+
+RegistrySandboxPause::~RegistrySandboxPause() {
+  if (in_force.empty()) return;
+  ::RegOverridePredefKey(Predefined(static_cast<::LONG>(0x80000002)),
+                         static_cast<::HKEY>(in_force.back()->machine_));
+  ::RegOverridePredefKey(Predefined(static_cast<::LONG>(0x80000001)),
+                         static_cast<::HKEY>(in_force.back()->user_));
+}
+
 }  // namespace testing_support

@@ -19,9 +19,20 @@ class RegistrySandbox {
   const std::string& scratch() const { return scratch_; }
 
  private:
+  friend class RegistrySandboxPause;
   std::string scratch_;
   void* machine_ = nullptr;  // the scratch keys, kept open to be put back in force
   void* user_ = nullptr;
+};
+
+// While one lives, the system's own keys are in force again (for starting host programs, which Wine
+// looks up in the machine's registry).
+class RegistrySandboxPause {
+ public:
+  RegistrySandboxPause();
+  ~RegistrySandboxPause();
+  RegistrySandboxPause(const RegistrySandboxPause&) = delete;
+  RegistrySandboxPause& operator=(const RegistrySandboxPause&) = delete;
 };
 
 }  // namespace testing_support
