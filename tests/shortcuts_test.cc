@@ -13,6 +13,7 @@
 #include "support/installer_harness.h"
 #include "support/lnkinfo.h"
 #include "win/com.h"
+#include "win/posix/system_root.h"
 #include "win/system_root.h"
 
 namespace {

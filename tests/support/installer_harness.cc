@@ -8,6 +8,7 @@
 #include "setup/unit2.h"
 #include "ui/application.h"
 #include "win/paths.h"
+#include "win/posix/paths.h"
 
 namespace testing_support {
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "win/paths.h"
+#include "win/posix/system_root.h"
 #include "win/system_root.h"
 
 namespace fs = std::filesystem;

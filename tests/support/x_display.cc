@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "win/process.h"
+#include "win/find_window.h"
 
 extern char** environ;
 
