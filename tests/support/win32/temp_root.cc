@@ -14,8 +14,9 @@
 #include <stdexcept>
 
 #include "win/paths.h"
+#include "win/posix/system_root.h"  // ProfileUserName, which the tests name the profile by
 #include "win/registry.h"
-#include "win/system_root.h"
+#include "win/win32/testing/host_shell.h"
 #include "win/win32/testing/registry_sandbox.h"
 
 namespace fs = std::filesystem;
@@ -41,6 +42,7 @@ const char kHosts[] = "C:/windows/system32/drivers/etc/hosts";
 
 struct Snapshot {
   std::vector<std::pair<std::string, std::set<std::string>>> folders;
+  std::vector<std::string> drives;  // host paths of the drive links made
   std::string hosts;
   RegistrySandbox registry;
 };
@@ -106,14 +108,22 @@ TempRoot::~TempRoot() {
     }
   }
   std::ofstream(kHosts, std::ios::binary | std::ios::trunc) << current->hosts;
+  for (const auto& link : current->drives) RunHostShell("rm -f '" + link + "'");
   snapshots.pop_back();
   fs::remove_all(host_, ec);
 }
 
-std::string TempRoot::drive_c() const { return "C:"; }
+std::string TempRoot::drive_c() const { return "C:/"; }  // the root, not the current directory of C:
 
-std::string TempRoot::MapDrive(char, const std::string&) {
-  throw std::runtime_error("drive mappings are the emulation's; Windows has its own drives");
+// Under Wine a drive is a link in the prefix's dosdevices folder, as in the emulation; the host makes
+// it, and it goes when the root does.
+std::string TempRoot::MapDrive(char letter, const std::string& name) {
+  std::string target = host_ + "/" + name;
+  fs::create_directories(target);
+  const std::string link = std::string(std::getenv("WINEPREFIX")) + "/dosdevices/" + letter + ":";
+  RunHostShell("rm -f '" + link + "' && ln -s '" + HostPathOf(target) + "' '" + link + "'");
+  snapshots.back()->drives.push_back(link);
+  return target;
 }
 
 void TempRoot::WriteFile(const std::string& path, const std::string& content) {

@@ -19,6 +19,15 @@ struct Reasoned {
 
 // Tests that mean nothing on Windows.
 constexpr Reasoned kLeftOut[] = {
+    {"RegistryTest.CreateOpenSetAndQuery",
+     "also compares the hive file's text, which only the emulation has"},
+    {"RegistryTest.NamesKeepTheCaseTheyWereFirstWrittenWith",
+     "reads the case of names back from the hive file's text, which only the emulation has"},
+    {"FilesTest.CopyReplacesTheTargetAndKeepsTheMode", "checks POSIX permission bits"},
+    {"PathsTest.FailedDirectoryChangesChangeNothing",
+     "makes a drive that is not ready by a link to nothing in the emulated root's dosdevices folder"},
+    {"FilesTest.ListDirectoryGivesNamesInTheCodePage",
+     "makes host file names in UTF-8, the emulation's side of the code-page boundary"},
     {"CodePage.UndefinedBytesBecomeReplacementCharacters",
      "the emulation's choice for the five bytes Windows-1252 leaves undefined; the Windows build's code "
      "page is the system's, whose table maps them to U+0081, U+008D, U+008F, U+0090, U+009D"},
@@ -61,12 +70,10 @@ constexpr Reasoned kLeftOut[] = {
 
 // Tests Wine cannot pass because it differs from Windows.
 constexpr Reasoned kWineLimited[] = {
-    {"OleCheck.RaisesTheSystemTextOrTheCode",
-     "Wine's system message table lacks the COM result texts and words ERROR_PATH_NOT_FOUND as \"Path not "
-     "found.\"; Windows formats them as the test expects"},
-    {"OleCheck.CreatingBeforeCoInitializeRaises", "Wine's system message table lacks the COM result texts"},
-    {"Shortcuts.ObjectThatCannotBeCreatedShowsTheErrorAndKeepsTheFiles",
-     "Wine's system message table lacks the text of CO_E_NOTINITIALIZED"},
+    {"FilesTest.CopyOntoItselfNeverTruncates",
+     "names a file through a symbolic link, and Wine 8 makes none (CreateSymbolicLink is not implemented)"},
+    {"FilesTest.CopyReplacesALinkAtTheTargetInsteadOfWritingThroughIt",
+     "needs a symbolic link at the target, and Wine 8 makes none (CreateSymbolicLink is not implemented)"},
     // Not explained yet: under Wine both end in an exception of no standard type, somewhere in typed
     // folder names with trailing spaces or accents, and in a 250-character target path.
     {"RegistryRecords.TypedTextIsStoredExactly",
