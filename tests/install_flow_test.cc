@@ -176,7 +176,12 @@ TEST_F(InstallFlow, OtherFilesThatCannotBeCopiedAreNamedAndKeepTheirSource) {
       {"portslist.txt's source is a pipe and the uninstaller cannot be replaced",
        [](InstallerHarness& run) {
          fs::remove(run.source + "/portslist.txt");
+#ifdef _WIN32
+         fs::create_directories(run.source +
+                                "/portslist.txt/inside");  // Windows has no named FIFO in a folder
+#else
          ASSERT_EQ(mkfifo((run.source + "/portslist.txt").c_str(), 0600), 0);
+#endif
          fs::create_directories(run.root.drive_c() + "/windows/uninst1.exe/inside");
        },
        {"portslist.txt", "uninst1.exe"}},
@@ -358,10 +363,13 @@ TEST_F(InstallFlow, ExitStartsExactlyWhatIsTicked) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "run " << c.run_program << ", notes " << c.view_notes);
     InstallerHarness run;
-    // Started for real: an editor that does nothing (the seeded one would open a window).
+#ifndef _WIN32
+    // Started for real: an editor that does nothing (the seeded one would open a window). On Windows the
+    // record takes the place of the start.
     const std::string editor = run.root.drive_c() + "/windows/notepad.exe";
     TempRoot::WriteFile(editor, "#!/bin/sh\n");
     fs::permissions(editor, fs::perms::owner_all);
+#endif
     run.InstallWithEmail("");
     run.ExitWith(c.run_program, c.view_notes);
     std::vector<std::string> started;

@@ -159,13 +159,22 @@ class PinnedTimeZone {
   }
 
  private:
+#ifdef _WIN32
+  // The C runtime's own spelling: the hours to add to local time for UTC.
+  std::optional<testing_support::ScopedEnv> tz_{std::in_place, "TZ", "XXX-13:30"};
+#else
   std::optional<testing_support::ScopedEnv> tz_{std::in_place, "TZ", "<+1330>-13:30"};
+#endif
 };
 
 std::string LocalNow() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
   localtime_r(&now, &local);
+#endif
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
   return text;

@@ -89,7 +89,9 @@ TEST_F(FilesTest, CopyReplacesTheTargetAndKeepsTheMode) {
 TEST_F(FilesTest, CopyFailuresLeaveTheTargetAlone) {
   root_.WriteFile(c_ + "/src/a.txt", "a");
   root_.WriteFile(c_ + "/dst/a.txt", "old");
+#ifndef _WIN32  // Windows' file systems hold no pipes
   ASSERT_EQ(mkfifo((c_ + "/src/fifo").c_str(), 0600), 0);
+#endif
   struct Case {
     std::string from, to;
     bool fail_if_exists;
@@ -100,7 +102,9 @@ TEST_F(FilesTest, CopyFailuresLeaveTheTargetAlone) {
       {"C:\\nowhere\\a.txt", "C:\\dst\\a.txt", false, ERROR_PATH_NOT_FOUND},
       {"C:\\src\\a.txt", "C:\\nowhere\\a.txt", false, ERROR_PATH_NOT_FOUND},
       {"C:\\src", "C:\\dst\\a.txt", false, ERROR_ACCESS_DENIED},
+#ifndef _WIN32
       {"C:\\src\\fifo", "C:\\dst\\a.txt", false, ERROR_ACCESS_DENIED},  // nothing but files; no hang
+#endif
       {"C:\\src\\a.txt", "C:\\dst", false, ERROR_ACCESS_DENIED},
   };
   for (const auto& c : cases) {

@@ -71,7 +71,7 @@ TEST_F(PathsTest, FullPathsResolveAgainstTheCurrentDirectories) {
   }
   ASSERT_TRUE(SetCurrentDirectoryA("C:"));
   EXPECT_EQ(GetCurrentDirectoryA(), "C:\\work\\sub");
-  EXPECT_EQ(HostCwd(), drive_c_ + "/work/sub");
+  EXPECT_TRUE(fs::equivalent(HostCwd(), drive_c_ + "/work/sub")) << HostCwd();
 }
 
 TEST_F(PathsTest, ForbiddenNamesFailWithInvalidName) {
@@ -97,7 +97,7 @@ TEST_F(PathsTest, ForbiddenNamesFailWithInvalidName) {
 TEST_F(PathsTest, FailedDirectoryChangesChangeNothing) {
   ASSERT_TRUE(SetCurrentDirectoryA("c:\\WORK"));
   EXPECT_EQ(GetCurrentDirectoryA(), "C:\\WORK");  // as given, as Windows reports it
-  EXPECT_EQ(HostCwd(), drive_c_ + "/work");
+  EXPECT_TRUE(fs::equivalent(HostCwd(), drive_c_ + "/work")) << HostCwd();
   root_.WriteFile(drive_c_ + "/work/file.txt", "x");
   fs::create_directory_symlink("../nowhere", root_.host() + "/dosdevices/e:");
   struct Case {

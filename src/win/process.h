@@ -19,7 +19,8 @@ enum : UINT { SW_HIDE = 0, SW_SHOWNORMAL = 1 };
 // ERROR_FILE_NOT_FOUND (2), ERROR_PATH_NOT_FOUND (3) or 11 (bad format), as WinExec does.
 UINT WinExec(const std::string& command_line, UINT show_command);
 // Test hook: while `record` is set, every WinExec call first appends the command line it was given,
-// whether or not a program then starts. Null stops the recording.
+// whether or not a program then starts (on Windows, whose tests run without a display, none starts
+// then). Null stops the recording.
 void RecordWinExecForTests(std::vector<std::string>* record);
 
 }  // namespace win

@@ -26,6 +26,12 @@ const std::vector<std::pair<std::string, std::string>>& InstallerHarness::Produc
 
 InstallerHarness::InstallerHarness() {
   setup::ResetInstallStateForTests();
+#ifdef _WIN32
+  // Drive C is the system's there, not a fresh one: start without what an earlier run installed.
+  std::error_code ec;
+  for (const char* left : {"C:/Program Files/Vantiro", "C:/windows/uninst1.exe", "C:/Temp/Setup"})
+    std::filesystem::remove_all(left, ec);
+#endif
   source = root.drive_c() + "/Temp/Setup";
   for (const auto& [name, content] : ProductFiles()) TempRoot::WriteFile(source + "/" + name, content);
   win::SetCurrentDirectoryA("C:\\Temp\\Setup");
@@ -41,9 +47,13 @@ void InstallerHarness::SetHostsEntry(const std::string& address, const std::stri
 InstallerHarness::~InstallerHarness() { setup::ResetInstallStateForTests(); }
 
 std::string InstallerHarness::Host(const std::string& windows_path) const {
+#ifdef _WIN32
+  return windows_path;  // a Windows path is the host's own there
+#else
   std::string host;
   win::MapToHost(windows_path, host);
   return host;
+#endif
 }
 
 ui::TMessageForm* OpenMessageBox() {

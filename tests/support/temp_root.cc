@@ -38,6 +38,8 @@ TempRoot::~TempRoot() {
   fs::remove_all(host_, ec);
 }
 
+std::string TempRoot::drive_c() const { return host_ + "/drive_c"; }
+
 std::string TempRoot::MapDrive(char letter, const std::string& name) {
   std::string target = host_ + "/" + name;
   fs::create_directories(target);

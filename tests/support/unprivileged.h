@@ -3,6 +3,23 @@
 // test runs as root. Blocks until the child ends.
 #pragma once
 
+#ifdef _WIN32
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+// Windows has no POSIX users to drop to: the tests that need one are left out of the Windows build by
+// name (tests/support/win32/test_main.cc); these only keep their files compiling.
+namespace testing_support {
+inline bool RunningAsRoot() { return false; }
+inline void GiveToUnprivilegedUser(const std::string&) {}
+inline std::string RunUnprivileged(const std::function<std::string()>&) {
+  throw std::logic_error("no unprivileged POSIX user on Windows");
+}
+}  // namespace testing_support
+inline int chown(const char*, int, int) { return -1; }  // what those tests call to hand a file back
+#else
+
 #include <grp.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -43,3 +60,5 @@ inline std::string RunUnprivileged(const std::function<std::string()>& body) {
 }
 
 }  // namespace testing_support
+
+#endif  // _WIN32

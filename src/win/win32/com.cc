@@ -4,10 +4,14 @@
 // name beside the target, which then replaces the target in one step, so a failed save leaves nothing.
 #include "win/com.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "win/paths.h"
+#include "win/shell_link.h"
 
 // clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
 #include <objbase.h>
@@ -61,19 +65,33 @@ class ShellLink final : public IShellLinkA, public IPersistFile {
     return left;
   }
 
+  // The contract's argument checks come first: the system object crashes on some of these (Wine's on
+  // a null path) and takes targets no shortcut can hold.
   HRESULT GetPath(char* buffer, int size, void*, DWORD flags) override {
-    return link_->GetPath(buffer, size, nullptr, flags);
+    if (!buffer || size <= 0) return E_INVALIDARG;
+    // Through a buffer of full size: Wine fills a short buffer to its end without the closing zero.
+    char whole[MAX_PATH + 1] = {};
+    HRESULT hr = link_->GetPath(whole, sizeof whole, nullptr, flags);
+    std::size_t length = std::min(std::strlen(whole), static_cast<std::size_t>(size) - 1);
+    std::memcpy(buffer, whole, length);
+    buffer[length] = '\0';
+    if (hr >= 0 && whole[0] == '\0') return S_FALSE;  // no target
+    return hr;
   }
-  // The system says S_FALSE when the target does not exist (yet); the path is set all the same, and
-  // the contract's callers check for S_OK.
   HRESULT SetPath(const char* path) override {
-    HRESULT hr = Changed(link_->SetPath(path));
+    std::string full;
+    if (!path || !GetFullPathName(path, full) || full.size() > 259) return E_INVALIDARG;
+    HRESULT hr = Changed(link_->SetPath(full.c_str()));
     return hr == S_FALSE ? S_OK : hr;
   }
-  HRESULT SetArguments(const char* arguments) override { return Changed(link_->SetArguments(arguments)); }
-  HRESULT SetDescription(const char* text) override { return Changed(link_->SetDescription(text)); }
+  HRESULT SetArguments(const char* arguments) override {
+    return Fits(arguments) ? Changed(link_->SetArguments(arguments)) : E_INVALIDARG;
+  }
+  HRESULT SetDescription(const char* text) override {
+    return Fits(text) ? Changed(link_->SetDescription(text)) : E_INVALIDARG;
+  }
   HRESULT SetWorkingDirectory(const char* folder) override {
-    return Changed(link_->SetWorkingDirectory(folder));
+    return Fits(folder) ? Changed(link_->SetWorkingDirectory(folder)) : E_INVALIDARG;
   }
   HRESULT SetShowCmd(int show_command) override { return Changed(link_->SetShowCmd(show_command)); }
 
@@ -134,6 +152,8 @@ class ShellLink final : public IShellLinkA, public IPersistFile {
     link_->Release();
     --live_objects;
   }
+  // A string the link file can hold (its lengths are 16 bits).
+  static bool Fits(const char* text) { return text && std::strlen(text) <= kMaxShellLinkString; }
   HRESULT Changed(HRESULT hr) {
     if (hr >= 0) dirty_ = true;
     return hr;
@@ -189,18 +209,5 @@ void* CoTaskMemAlloc(std::size_t size) { return ::CoTaskMemAlloc(size == 0 ? 1 :
 void CoTaskMemFree(void* memory) { ::CoTaskMemFree(memory); }
 
 int LiveComObjects() { return live_objects.load(); }
-
-std::string SystemErrorMessage(HRESULT hr) {
-  ::DWORD code = static_cast<::DWORD>(hr);
-  if ((code & 0xFFFF0000u) == 0x80070000u) code &= 0xFFFF;  // a Win32 error wrapped in an HRESULT
-  char* text = nullptr;
-  ::DWORD n = ::FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = n && text ? std::string(text, n) : std::string();
-  if (text) ::LocalFree(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
-  return message;
-}
 
 }  // namespace win

@@ -150,7 +150,10 @@ bool CopyOpenFile(::HANDLE in, const std::string& target, bool no_replace) {
 
 bool CreateDirectoryA(const std::string& path, const void* security_attributes) {
   if (security_attributes) return FailWith(ERROR_INVALID_PARAMETER);
-  return ::CreateDirectoryA(path.c_str(), nullptr) != 0;
+  if (::CreateDirectoryA(path.c_str(), nullptr)) return true;
+  // What is missing is always a folder of the path, as Windows says for a drive that is not there;
+  // Wine says "file not found" for it.
+  return FailWith(::GetLastError() == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : ::GetLastError());
 }
 
 bool DeleteFileA(const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; }

@@ -57,11 +57,22 @@ std::string GetCurrentDirectoryA() {
   }
 }
 
+// The folder is resolved first, so that the drive letter is upper-case whatever the caller typed, and
+// each drive remembers its own current directory the way the C runtime's chdir keeps it for Windows
+// programs: in the environment variable "=X:", which the system's path resolution reads ("C:" alone).
 bool SetCurrentDirectoryA(const std::string& path) {
-  ::DWORD attributes = ::GetFileAttributesA(path.c_str());
+  std::string full;
+  if (!GetFullPathName(path, full)) return false;
+  ::DWORD attributes = ::GetFileAttributesA(full.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
     return FailWith(ERROR_DIRECTORY);
-  return ::SetCurrentDirectoryA(path.c_str()) != 0;
+  if (!::SetCurrentDirectoryA(full.c_str())) return false;
+  const std::string current = GetCurrentDirectoryA();
+  if (current.size() >= 2 && current[1] == ':') {
+    const char variable[] = {'=', current[0], ':', '\0'};
+    ::SetEnvironmentVariableA(variable, current.c_str());
+  }
+  return true;
 }
 
 DWORD GetLogicalDrives() { return ::GetLogicalDrives(); }

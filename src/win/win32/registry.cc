@@ -1,8 +1,14 @@
 // The registry calls are advapi32's. Like every call of this layer they also leave their result in the
-// last error. The predefined keys are the system's handles.
+// last error. The predefined keys are the system's handles. The contract's refusals are checked here
+// before the system sees a call, so that they are the same wherever it runs: Wine takes key names the
+// contract refuses, writes through handles opened for reading, and accepts closed handles.
 #include "win/registry.h"
 
 #include <cstdint>
+#include <mutex>
+#include <unordered_map>
+
+#include "win/registry_text.h"
 
 // clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
 #include <windows.h>
@@ -23,35 +29,87 @@ LONG Done(::LONG result) {
   return result;
 }
 
+// The keys this process opened through the layer, with the rights each was opened with.
+std::mutex open_keys_lock;
+std::unordered_map<HKEY, REGSAM> open_keys;
+
+bool IsPredefined(HKEY key);
+
+// ERROR_SUCCESS when `key` is open with every right in `needed`.
+LONG Usable(HKEY key, REGSAM needed) {
+  if (!key) return ERROR_INVALID_HANDLE;
+  if (IsPredefined(key)) return ERROR_SUCCESS;
+  std::lock_guard guard(open_keys_lock);
+  auto it = open_keys.find(key);
+  if (it == open_keys.end()) return ERROR_INVALID_HANDLE;
+  return (it->second & needed & 0xFFFF) == (needed & 0xFFFF) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+LONG CheckSubKey(const std::string& sub_key) {
+  std::string path = sub_key;
+  if (!path.empty() && path.back() == '\\') path.pop_back();
+  if (!path.empty() && path.front() == '\\') return ERROR_BAD_PATHNAME;
+  if (path.find("\\\\") != std::string::npos) return ERROR_BAD_PATHNAME;
+  return IsValidKeyPath(path) ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+}
+
+void Opened(HKEY key, REGSAM access) {
+  std::lock_guard guard(open_keys_lock);
+  open_keys[key] = access;
+}
+
 }  // namespace
 
 HKEY const HKEY_LOCAL_MACHINE = Predefined(static_cast<std::int32_t>(0x80000002u));
 HKEY const HKEY_CURRENT_USER = Predefined(static_cast<std::int32_t>(0x80000001u));
 
+namespace {
+bool IsPredefined(HKEY key) { return key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER; }
+}  // namespace
+
 LONG RegCreateKeyExA(HKEY key, const std::string& sub_key, REGSAM access, HKEY* result, DWORD* disposition) {
+  if (result) *result = nullptr;
+  if (LONG refused = Usable(key, KEY_CREATE_SUB_KEY)) return Done(refused);
+  if (LONG refused = CheckSubKey(sub_key)) return Done(refused);
   ::HKEY opened = nullptr;
   ::DWORD how = 0;
   ::LONG r = ::RegCreateKeyExA(System(key), sub_key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access,
                                nullptr, &opened, &how);
+  if (r == ERROR_SUCCESS) Opened(reinterpret_cast<HKEY>(opened), access);
   if (result) *result = r == ERROR_SUCCESS ? reinterpret_cast<HKEY>(opened) : nullptr;
   if (disposition && r == ERROR_SUCCESS) *disposition = how;
   return Done(r);
 }
 
 LONG RegOpenKeyExA(HKEY key, const std::string& sub_key, REGSAM access, HKEY* result) {
+  if (result) *result = nullptr;
+  if (LONG refused = Usable(key, 0)) return Done(refused);
+  if (LONG refused = CheckSubKey(sub_key)) return Done(refused);
   ::HKEY opened = nullptr;
   ::LONG r = ::RegOpenKeyExA(System(key), sub_key.c_str(), 0, access, &opened);
+  if (r == ERROR_SUCCESS) Opened(reinterpret_cast<HKEY>(opened), access);
   if (result) *result = r == ERROR_SUCCESS ? reinterpret_cast<HKEY>(opened) : nullptr;
   return Done(r);
 }
 
-LONG RegCloseKey(HKEY key) { return Done(::RegCloseKey(System(key))); }
+LONG RegCloseKey(HKEY key) {
+  if (IsPredefined(key)) return Done(ERROR_SUCCESS);
+  {
+    std::lock_guard guard(open_keys_lock);
+    if (!key || open_keys.erase(key) == 0) return Done(ERROR_INVALID_HANDLE);
+  }
+  return Done(::RegCloseKey(System(key)));
+}
 
 LONG RegSetValueExA(HKEY key, const std::string& name, DWORD type, const BYTE* data, DWORD size) {
+  if (LONG refused = Usable(key, KEY_SET_VALUE)) return Done(refused);
+  if (!IsValidValueName(name) || (!data && size > 0)) return Done(ERROR_INVALID_PARAMETER);
   return Done(::RegSetValueExA(System(key), name.c_str(), 0, type, data, size));
 }
 
 LONG RegQueryValueExA(HKEY key, const std::string& name, DWORD* type, BYTE* data, DWORD* size) {
+  if (LONG refused = Usable(key, KEY_QUERY_VALUE)) return Done(refused);
+  if (data && !size) return Done(ERROR_INVALID_PARAMETER);
   ::DWORD t = 0;
   ::LONG r = ::RegQueryValueExA(System(key), name.c_str(), nullptr, type ? &t : nullptr, data,
                                 reinterpret_cast<::DWORD*>(size));
@@ -60,6 +118,7 @@ LONG RegQueryValueExA(HKEY key, const std::string& name, DWORD* type, BYTE* data
 }
 
 LONG RegDeleteValueA(HKEY key, const std::string& name) {
+  if (LONG refused = Usable(key, KEY_SET_VALUE)) return Done(refused);
   return Done(::RegDeleteValueA(System(key), name.c_str()));
 }
 
