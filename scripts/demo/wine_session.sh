@@ -10,9 +10,14 @@ WINESERVER=/usr/lib/wine/wineserver64
 wine_env() {
   export WINEPREFIX="$WINROOT" WINEARCH=win64 WINEDEBUG=-all WINELOADER=$WINE
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" # no Mono/Gecko prompts, no menu entries
-  export HOME="$WORK/home"                                         # Wine wants a HOME its user owns
-  mkdir -p "$HOME"
+  export HOME="$WORK/home" # Wine wants a HOME its user owns
+  # Wine links the profile's Desktop to $HOME/Desktop, or to $HOME itself when there is none.
+  mkdir -p "$HOME/Desktop"
 }
+
+# The sign-up receiver listens on an address of its own by default, apart from the Linux sessions'.
+eval "$(declare -f session_start | sed '1s/session_start/session_start_common/')"
+session_start() { session_start_common "$1" "$2" "${3:-127.0.0.88}"; }
 
 # wine_template BUILD_DIR: the prefix every session copies, made once (under a lock) per build folder.
 wine_template() {
@@ -21,7 +26,7 @@ wine_template() {
     flock 9
     [ -e "$template/.made" ] && exit 0
     rm -rf "$template" "$template-home"
-    mkdir -p "$template-home"
+    mkdir -p "$template-home/Desktop"
     export WINEPREFIX="$template" WINEARCH=win64 WINEDEBUG=-all WINELOADER=$WINE HOME="$template-home"
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     unset DISPLAY
