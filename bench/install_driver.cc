@@ -19,7 +19,6 @@
 #include "ui/application.h"
 #include "ui/headless/headless_backend.h"
 #include "ui/message_box.h"
-#include "win/system_root.h"
 
 namespace {
 
@@ -39,7 +38,6 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  win::EnsureSystemRoot();  // as the program does at start
 
   ui::VirtualClock clock;
   ui::HeadlessBackend backend(clock);

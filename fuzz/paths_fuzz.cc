@@ -9,6 +9,8 @@
 #include <string>
 
 #include "win/paths.h"
+#include "win/posix/paths.h"
+#include "win/posix/system_root.h"
 #include "win/system_root.h"
 #include "win/types.h"
 

@@ -10,6 +10,9 @@ packages=(
   fonts-liberation                            # metric-compatible fonts for the layouts' fonts
   liblnk-utils                                # lnkinfo reads the shortcuts back
   python3                                     # the loopback sign-up receiver of the demo and tests
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix  # the Windows builds (build-win32, build-win64)
+  wine64                                      # runs the Windows tests (64-bit: no 32-bit code runs here)
+  googletest                                  # its sources, built for Windows
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -65,7 +65,7 @@ restore() {
     if [[ -e $source_dir/$f ]]; then rm -f "$target"; else mv "$target" "$source_dir/$f"; fi
     if [[ ${1:-} == damaged ]]; then cp "$originals/$f" "$source_dir/$f"; fi
   done
-  rm -f "$install_dir"/.*.copy-* "$windows_dir"/.*.copy-*
+  rm -f "$install_dir"/.*.tmp-* "$windows_dir"/.*.tmp-*
   rm -rf "$WINROOT/drive_c/users"/*/Desktop/*.lnk "$WINROOT/drive_c/users"/*/"Start Menu"/Programs/Vantiro
 }
 
@@ -104,7 +104,7 @@ for ((k = 1; k <= kills; ++k)); do
   wait "$pid" 2>/dev/null || true
 
   # Where the transfer stood when the kill came.
-  temps=$(find "$install_dir" "$windows_dir" -maxdepth 1 -name '.*.copy-*' 2>/dev/null | wc -l)
+  temps=$(find "$install_dir" "$windows_dir" -maxdepth 1 -name '.*.tmp-*' 2>/dev/null | wc -l)
   leftovers=$((leftovers + temps))
   gone=0
   for f in "${files[@]}"; do [[ -e $source_dir/$f ]] || gone=$((gone + 1)); done
@@ -134,7 +134,7 @@ for ((k = 1; k <= kills; ++k)); do
   # and hidden temporaries.
   while IFS= read -r name; do
     case $name in
-      vantro.exe | portslist.txt | iplist.txt | vnhelp.doc | readme.txt | .*.copy-*) ;;
+      vantro.exe | portslist.txt | iplist.txt | vnhelp.doc | readme.txt | .*.tmp-*) ;;
       *) echo "VIOLATION kill $k: unexpected file $name in the installation folder"; violations=$((violations + 1)) ;;
     esac
   done < <(ls -A "$install_dir" 2>/dev/null)
@@ -166,7 +166,7 @@ printf '  kills                %d (before the transfer %d, copying %d, moving %d
   "$kills" "${phase[before]}" "${phase[copying]}" "${phase[moving]}" "${phase[done]}"
 printf '  runs again           %d (each to its end, every file then whole in its target)\n' "$reruns"
 printf '  files checked        %d\n' "$checked"
-printf '  temporaries left     %d (hidden .NAME.copy-* files of interrupted copies)\n' "$leftovers"
+printf '  temporaries left     %d (hidden .NAME.tmp-* files of interrupted copies)\n' "$leftovers"
 printf '  violations           %d\n' "$violations"
 printf '  time                 %d s\n' "$elapsed"
 ((violations == 0))

@@ -13,6 +13,12 @@ bash scripts/build.sh build
   # No test may hang the run: one that takes over five minutes fails by name.
   xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ctest --output-on-failure --timeout 300 -j2 "$@"
 )
+# The Windows builds: i686 (the release architecture, checked statically: this machine runs no 32-bit
+# code) and x86-64, whose suites run under Wine in a prefix made afresh for this run.
+bash scripts/build-windows.sh
+bash scripts/wine-run.sh build-win64 --fresh
+echo "Windows suites (build-win64, under Wine):"
+ctest --test-dir build-win64 --output-on-failure --timeout 300 -j2 "$@"
 if [ -z "${SKIP_SANITIZED:-}" ]; then
   bash scripts/sanitize.sh
 fi

@@ -20,6 +20,7 @@
 #include "setup/Unit1.h"
 #include "setup/unit2.h"
 #include "support/installer_harness.h"
+#include "win/posix/system_root.h"
 #include "win/system_root.h"
 
 namespace {
@@ -55,12 +56,12 @@ void ScriptEnd(InstallerHarness& h) {
       });
 }
 
-// Hidden temporary copies (".name.copy-...") left in `folder`.
+// Hidden temporary copies (".name.tmp-...") left in `folder`.
 std::vector<std::string> Leftovers(const std::string& folder) {
   std::vector<std::string> found;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(folder, ec))
-    if (entry.path().filename().string().find(".copy-") != std::string::npos)
+    if (entry.path().filename().string().find(".tmp-") != std::string::npos)
       found.push_back(entry.path().filename().string());
   return found;
 }

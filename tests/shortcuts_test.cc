@@ -1,4 +1,6 @@
 // The desktop icon and the Start Menu links, read back from disk with lnkinfo.
+#include "setup/shortcuts.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,10 +9,11 @@
 #include <set>
 
 #include "setup/Unit1.h"
-#include "setup/shortcuts.h"
 #include "setup/unit2.h"
 #include "support/installer_harness.h"
+#include "support/lnkinfo.h"
 #include "win/com.h"
+#include "win/posix/system_root.h"
 #include "win/system_root.h"
 
 namespace {
@@ -19,26 +22,10 @@ namespace fs = std::filesystem;
 using testing_support::InstallerHarness;
 using testing_support::TempRoot;
 
-// lnkinfo's "Local path" of a shortcut file, or "" when it cannot read one.
-std::string LocalPathOf(const std::string& lnk) {
-  std::string command = "lnkinfo '" + lnk + "' 2>/dev/null";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return "";
-  char line[4096];
-  const std::string key = "Local path";
-  while (fgets(line, sizeof line, pipe.get())) {
-    std::string s(line);
-    auto at = s.find(key);
-    if (at == std::string::npos) continue;
-    auto colon = s.find(": ", at);
-    std::string value = s.substr(colon + 2);
-    while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
-    return value;
-  }
-  return "";
-}
+using testing_support::HaveLnkinfo;
 
-bool HaveLnkinfo() { return std::system("command -v lnkinfo >/dev/null 2>&1") == 0; }
+// lnkinfo's "Local path" of a shortcut file, or "" when it cannot read one.
+std::string LocalPathOf(const std::string& lnk) { return testing_support::LnkinfoLocalPath(lnk); }
 
 std::set<std::string> NamesIn(const std::string& dir) {
   std::set<std::string> names;
@@ -60,7 +47,8 @@ struct Shortcuts : ::testing::Test {
   void Install(bool desktop_box, bool menu_box, std::function<void()> before_ok = nullptr) {
     h.AgreeWhenShown();
     h.backend.Then([desktop_box, menu_box] {
-      if (setup::Form1->CheckBox1->Checked() != desktop_box) ui::HeadlessBackend::Click(setup::Form1->CheckBox1);
+      if (setup::Form1->CheckBox1->Checked() != desktop_box)
+        ui::HeadlessBackend::Click(setup::Form1->CheckBox1);
       if (setup::Form1->CheckBox2->Checked() != menu_box) ui::HeadlessBackend::Click(setup::Form1->CheckBox2);
     });
     h.Click([] { return setup::Form1->BitBtn3; });
@@ -74,14 +62,16 @@ TEST(ShortcutSets, DefaultsMakeTheFourStartMenuLinksAndBothBoxesFive) {
   for (bool desktop_box : {false, true}) {
     InstallerHarness run;
     std::string dsk = run.root.drive_c() + "/users/" + win::ProfileUserName() + "/Desktop";
-    std::string mnu = run.root.drive_c() + "/users/" + win::ProfileUserName() + "/Start Menu/Programs/Vantiro";
+    std::string mnu =
+        run.root.drive_c() + "/users/" + win::ProfileUserName() + "/Start Menu/Programs/Vantiro";
     run.AgreeWhenShown();
     if (desktop_box) run.Click([] { return setup::Form1->CheckBox1; });
     run.Click([] { return setup::Form1->BitBtn3; });
     run.Click([] { return setup::Form1->BitBtn5; });
     run.ExitWith(false, false);
     ASSERT_EQ(run.Run(), 0);
-    EXPECT_EQ(NamesIn(mnu), (std::set<std::string>{"Vantiro.lnk", "vnhelp.lnk", "ReadMe.lnk", "Uninstall.lnk"}));
+    EXPECT_EQ(NamesIn(mnu),
+              (std::set<std::string>{"Vantiro.lnk", "vnhelp.lnk", "ReadMe.lnk", "Uninstall.lnk"}));
     EXPECT_EQ(LocalPathOf(mnu + "/Vantiro.lnk"), "C:\\Program Files\\Vantiro\\vantro.exe");
     EXPECT_EQ(LocalPathOf(mnu + "/vnhelp.lnk"), "C:\\Program Files\\Vantiro\\vnhelp.doc");
     EXPECT_EQ(LocalPathOf(mnu + "/ReadMe.lnk"), "C:\\Program Files\\Vantiro\\readme.txt");
@@ -124,7 +114,8 @@ TEST_F(Shortcuts, ReinstallLeavesOneDesktopIconAndReplacesOldLinks) {
   ASSERT_EQ(h.Run(), 0);
   EXPECT_EQ(NamesIn(desktop), std::set<std::string>{"Vantiro.lnk"});
   EXPECT_EQ(LocalPathOf(desktop + "/Vantiro.lnk"), "C:\\Program Files\\Vantiro\\vantro.exe");
-  EXPECT_EQ(NamesIn(menu), (std::set<std::string>{"Vantiro.lnk", "vnhelp.lnk", "ReadMe.lnk", "Uninstall.lnk"}));
+  EXPECT_EQ(NamesIn(menu),
+            (std::set<std::string>{"Vantiro.lnk", "vnhelp.lnk", "ReadMe.lnk", "Uninstall.lnk"}));
   EXPECT_EQ(LocalPathOf(menu + "/Uninstall.lnk"), "C:\\windows\\uninst1.exe");
 }
 
@@ -161,8 +152,9 @@ const char kShellFolders[] =
     "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders]\r\n";
 
 TEST_F(Shortcuts, MissingShellFolderValueMakesPathsAtTheCurrentDrivesRoot) {
-  TempRoot::WriteFile(h.root.host() + "/user.reg", std::string("REGEDIT4\r\n\r\n") + kShellFolders +
-                                                       "\"Start Menu\"=\"C:\\\\users\\\\x\\\\Start Menu\"\r\n\r\n");
+  TempRoot::WriteFile(h.root.host() + "/user.reg",
+                      std::string("REGEDIT4\r\n\r\n") + kShellFolders +
+                          "\"Start Menu\"=\"C:\\\\users\\\\x\\\\Start Menu\"\r\n\r\n");
   Install(true, false);
   h.ExitWith(false, false);
   ASSERT_EQ(h.Run(), 0);

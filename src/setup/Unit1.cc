@@ -8,6 +8,7 @@
 #include "ui/application.h"
 #include "ui/registry.h"
 #include "win/files.h"
+#include "win/find_window.h"
 #include "win/paths.h"
 #include "win/process.h"
 #include "win/registry.h"
@@ -142,6 +143,9 @@ void TForm1::Button1Click(ui::TObject*) {
   Close();
 }
 
+// Only dispatches the messages waiting after the installation (repaints, the sign-up connection's
+// notifications) before the finish page shows; it registers nothing. The name is the one the
+// installer's design gives this step, and the design's names are kept (README, naming scheme).
 void TForm1::registerstuff() { Application->ProcessMessages(); }
 
 void TForm1::findwindowsdir() { WindowsDir = win::WindowsDirectory(); }

@@ -4,7 +4,6 @@
 #include "setup/setup.h"
 #include "ui/fltk/fltk_backend.h"
 #include "ui/resources.h"
-#include "win/system_root.h"
 
 int main() {
   if (!ui::FltkBackend::DisplayAvailable()) {
@@ -14,8 +13,6 @@ int main() {
   ui::MonotonicClock clock;
   ui::FltkBackend backend(clock);
   setup::RegisterEmbeddedResources();
-  // The emulated Windows installation the installer works in, made on first use (Linux only).
-  win::EnsureSystemRoot();
   backend.SetApplicationIcon(ui::FindResource("icon.png"));
   return setup::Run(backend, clock);
 }

@@ -6,11 +6,13 @@
 #include "setup/shortcuts.h"
 #include "ui/application.h"
 #include "win/com.h"
+#include "win/system_root.h"
 
 namespace setup {
 
 int Run(ui::Backend& backend, ui::Clock& clock) {
   RegisterEmbeddedResources();
+  win::EnsureSystemRoot();
   // The shell links need the component-object services on this thread before any window exists.
   win::CoInitialize(nullptr);
   {

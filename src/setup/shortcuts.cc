@@ -19,7 +19,7 @@ namespace {
 const char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 const char kStartMenuFolder[] = "\\programs\\Vantiro";
 
-// M1: a new shell-link object with both interfaces; storing it releases the previous one.
+// A new shell-link object with both interfaces; storing it releases the previous one.
 void createlinkobject() {
   win::IUnknown* raw = nullptr;
   ui::OleCheck(win::CoCreateInstance(win::CLSID_ShellLink, nullptr,
@@ -32,7 +32,7 @@ void createlinkobject() {
   LinkObject = std::move(refs);
 }
 
-// M2 to M4 once the object exists: the file name, the target, the save. Nothing is reported: a
+// Saves the shortcut object as `path`: the file name, the target, the save. Nothing is reported: a
 // shortcut that cannot be made is simply missing. A target the object refuses (too long for a shortcut)
 // is such a case: saved anyway, the file would point nowhere.
 void savelink(const std::string& path) {
@@ -84,14 +84,12 @@ void makedesktopshortcut() {
 
 void makestartmenushortcuts() {
   const std::string folder = StartMenuDir + kStartMenuFolder;
-  try {
-    win::DeleteFileA(folder + "\\Vantiro.lnk");
-    win::DeleteFileA(folder + "\\vnhelp.lnk");
-    win::DeleteFileA(folder + "\\ReadMe.lnk");
-    win::CreateDirectoryA(folder, nullptr);
-  } catch (...) {
-    // Only the folder's creation could fail here, and a missing folder just means no links.
-  }
+  // Failures are ignored: a file that is not there needs no deleting, and a folder that cannot be made
+  // means no links (their saves fail silently).
+  win::DeleteFileA(folder + "\\Vantiro.lnk");
+  win::DeleteFileA(folder + "\\vnhelp.lnk");
+  win::DeleteFileA(folder + "\\ReadMe.lnk");
+  win::CreateDirectoryA(folder, nullptr);
 
   LinkFolder = folder;
   createlinkobject();

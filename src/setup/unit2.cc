@@ -40,8 +40,9 @@ constexpr std::array<const char*, 6> kShippedFiles = {"portslist.txt", "iplist.t
 
 std::string InstallTarget(const char* name) { return InstallDir + "\\" + name; }
 
-// Step 3: the directory, then each missing level from the left, then the directory once more. Every
-// failure is ignored; a directory that cannot be made shows up as the failed copy of the main program.
+// Makes the installation directory: the directory, then each missing level from the left, then the
+// directory once more. Every failure is ignored; a directory that cannot be made shows up as the failed
+// copy of the main program.
 void createinstalldir() {
   if (!win::CreateDirectoryA(InstallDir, nullptr)) {
     for (size_t k = 0; k + 1 < InstallDir.size(); ++k)
@@ -61,10 +62,9 @@ struct Transfer {
 
 // Copies one shipped file. A file already in place (the installation directory is the source
 // directory, however spelled) counts as arrived and is neither copied onto itself nor removed.
-bool copyshipped(const char* name, const std::string& target, Transfer& transfer, bool& in_place) {
+bool copyshipped(const char* name, const std::string& target, Transfer& transfer) {
   std::string source = SourceDir + name;
-  in_place = win::SameFile(source, target);
-  if (in_place) return true;
+  if (win::SameFile(source, target)) return true;
   if (!win::CopyFileA(source, target, false)) return false;
   transfer.Mark(name);
   return true;
@@ -109,13 +109,12 @@ void installfiles() {
   }
 
   Transfer transfer;
-  bool in_place = false;
-  if (!copyshipped(kMainExecutable, InstallTarget(kMainExecutable), transfer, in_place)) {
+  if (!copyshipped(kMainExecutable, InstallTarget(kMainExecutable), transfer)) {
     copyfailed(transfer_lock);
     return;
   }
-  for (const char* name : kProductFiles) copyshipped(name, InstallTarget(name), transfer, in_place);
-  copyshipped(kUninstaller, UninstallerDir + "\\" + kUninstaller, transfer, in_place);
+  for (const char* name : kProductFiles) copyshipped(name, InstallTarget(name), transfer);
+  copyshipped(kUninstaller, UninstallerDir + "\\" + kUninstaller, transfer);
 
   // Repaints and the sign-up connection's notifications run here.
   Application->ProcessMessages();

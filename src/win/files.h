@@ -1,4 +1,4 @@
-// Windows file services on the emulated system root: the Windows names, success-or-failure results
+// Windows file services: the Windows names, success-or-failure results
 // and overwrite rules, with GetLastError telling why a call failed. Paths are Windows-1252.
 // They block for as long as the disk takes; they run no handlers.
 #pragma once
@@ -35,7 +35,8 @@ UINT GetWindowsDirectoryA(char* buffer, UINT size);
 // The Windows directory as a string, whatever its length.
 std::string WindowsDirectory();
 
-// True when `a` and `b` name the same existing file or directory (same host inode).
+// True when `a` and `b` name the same existing file or directory (by identity, not by name: another
+// spelling, a hard link or a link to it).
 bool SameFile(const std::string& a, const std::string& b);
 
 enum : DWORD { FILE_ATTRIBUTE_DIRECTORY = 0x10, FILE_ATTRIBUTE_ARCHIVE = 0x20 };
@@ -50,15 +51,10 @@ struct FindData {
 // Lists the entries of a directory ("." and ".." left out), unsorted. Fails like SetCurrentDirectoryA.
 bool ListDirectory(const std::string& path, std::vector<FindData>& entries);
 
-}  // namespace win
-
-namespace win {
 // True when the file exists and this process may open it for reading (as CreateFileA with
 // GENERIC_READ would succeed).
 bool FileReadable(const std::string& path);
-}  // namespace win
 
-namespace win {
 // An exclusive hold on a folder, kept while the object lives (and by nobody once the process ends,
 // however it ends). Two installers moving the same product's files take turns through it: checking a
 // source and deleting the installed copy it replaces must not interleave with another run's moves.
@@ -73,9 +69,10 @@ class FolderLock {
   // like ListDirectory when the folder cannot be opened. A hold already taken is released first.
   bool TryAcquire(const std::string& folder);
   void Release();
-  bool Held() const { return fd_ >= 0; }
+  bool Held() const { return handle_ >= 0; }
 
  private:
-  std::intptr_t fd_ = -1;  // a descriptor on POSIX, a handle on Windows
+  std::intptr_t handle_ = -1;  // the implementation's handle of the open folder; -1 when not held
 };
+
 }  // namespace win

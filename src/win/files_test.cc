@@ -1,13 +1,8 @@
 #include "win/files.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 
 #include "support/temp_root.h"
@@ -143,28 +138,8 @@ TEST_F(FilesTest, CopyReplacesALinkAtTheTargetInsteadOfWritingThroughIt) {
   EXPECT_EQ(root_.ReadFile(c_ + "/elsewhere.txt"), "keep me");
 }
 
-TEST_F(FilesTest, CopyPastTheFileSizeLimitFailsCleanly) {
-  root_.WriteFile(c_ + "/src/big.bin", std::string(256 * 1024, 'b'));
-  root_.WriteFile(c_ + "/dst/big.bin", "old");
-  // The limit applies to the whole process: take it in a child.
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    rlimit limit{64 * 1024, RLIM_INFINITY};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
-    if (CopyFileA("C:\\src\\big.bin", "C:\\dst\\big.bin", false)) _exit(11);
-    _exit(GetLastError() == ERROR_DISK_FULL ? 0 : 12);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(root_.ReadFile(c_ + "/dst/big.bin"), "old");
-  EXPECT_EQ(Names(c_ + "/dst"), std::vector<std::string>{"big.bin"});
-}
-
-// One holder at a time, across processes; the hold goes with its holder, even one killed outright.
-TEST_F(FilesTest, FolderLockHasOneHolderAndDiesWithIt) {
+// One holder at a time; a released hold is free again; folders that cannot be held say why.
+TEST_F(FilesTest, FolderLockHasOneHolder) {
   FolderLock mine;
   ASSERT_TRUE(mine.TryAcquire("C:\\src\\"));
   FolderLock again;
@@ -175,32 +150,11 @@ TEST_F(FilesTest, FolderLockHasOneHolderAndDiesWithIt) {
   EXPECT_TRUE(again.TryAcquire("C:\\src"));
   again.Release();
 
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  pid_t holder = fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    FolderLock theirs;
-    char taken = theirs.TryAcquire("C:\\src") ? 'y' : 'n';
-    if (write(ready[1], &taken, 1) != 1) _exit(1);
-    pause();  // holds until killed
-    _exit(0);
-  }
-  char taken = 0;
-  ASSERT_EQ(read(ready[0], &taken, 1), 1);
-  EXPECT_EQ(taken, 'y');
-  EXPECT_FALSE(mine.TryAcquire("C:\\src"));
-  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
-  kill(holder, SIGKILL);
-  waitpid(holder, nullptr, 0);
-  EXPECT_TRUE(mine.TryAcquire("C:\\src")) << "a killed holder holds nothing";
-  close(ready[0]);
-  close(ready[1]);
-
   struct Case {
     std::string folder;
     DWORD error;
-  } failures[] = {{"C:\\missing", ERROR_FILE_NOT_FOUND}, {"C:\\missing\\deeper", ERROR_PATH_NOT_FOUND},
+  } failures[] = {{"C:\\missing", ERROR_FILE_NOT_FOUND},
+                  {"C:\\missing\\deeper", ERROR_PATH_NOT_FOUND},
                   {"Q:\\", ERROR_PATH_NOT_FOUND}};
   for (const auto& c : failures) {
     FolderLock lock;
@@ -265,33 +219,6 @@ TEST_F(FilesTest, ListDirectoryGivesNamesInTheCodePage) {
   EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
   EXPECT_FALSE(ListDirectory("C:\\src\\missing", entries));
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
-}
-
-}  // namespace
-}  // namespace win
-
-namespace win {
-namespace {
-
-// A copy killed midway leaves its hidden temporary file; the next copy to that name removes it, but
-// never one whose copier is still running.
-TEST(FilesAbandonedCopies, NextCopyRemovesWhatADeadCopierLeft) {
-  TempRoot root;
-  const std::string folder = root.drive_c() + "/dir";
-  TempRoot::WriteFile(root.drive_c() + "/source.bin", "new");
-  pid_t dead = fork();
-  if (dead == 0) _exit(0);
-  waitpid(dead, nullptr, 0);
-  const std::string abandoned = folder + "/.target.bin.copy-" + std::to_string(dead) + "-00000000deadbeef";
-  const std::string running = folder + "/.target.bin.copy-" + std::to_string(getpid()) + "-00000000feedface";
-  const std::string other = folder + "/.other.bin.copy-" + std::to_string(dead) + "-0000000000000001";
-  for (const auto& f : {abandoned, running, other}) TempRoot::WriteFile(f, "partial");
-
-  ASSERT_TRUE(CopyFileA("C:\\source.bin", "C:\\dir\\target.bin", false));
-  EXPECT_EQ(TempRoot::ReadFile(folder + "/target.bin"), "new");
-  EXPECT_FALSE(TempRoot::Exists(abandoned));
-  EXPECT_TRUE(TempRoot::Exists(running));
-  EXPECT_TRUE(TempRoot::Exists(other));  // another name's leftovers wait for a copy to that name
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Windows paths on the emulated system root: resolution against the current directory, mapping to host
-// paths, the process's current directory and the drives. Paths here are Windows-1252 Windows paths.
-// Never blocks for long; runs no handlers.
+// Windows paths: resolution against the current directory, the process's current directory and the
+// drives. Paths here are Windows-1252 Windows paths (the emulation's mapping to host paths is in
+// win/posix/paths.h). Never blocks for long; runs no handlers.
 #pragma once
 
 #include <string>
@@ -25,29 +25,29 @@ std::vector<std::string> PathComponents(const std::string& path);
 // separators "\\" and "/" are the path's own).
 bool IsForbiddenInName(unsigned char c);
 
-// Maps a Windows path (resolved first as above) to the host path: the drive through dosdevices, then
-// each existing component matched to a directory entry without regard to case; components that do not
-// exist are kept as given, converted to UTF-8. Fails with ERROR_PATH_NOT_FOUND for an unmapped drive,
-// ERROR_NOT_READY for a drive whose mapping points at nothing, ERROR_INVALID_NAME as above.
-bool MapToHost(const std::string& path, std::string& host_path);
-
-// Maps a host path back to a Windows path: the drive whose mapping holds it (the longest match), else Z:.
-std::string HostToWindows(const std::string& host_path);
-
 // The process's current directory, as GetCurrentDirectoryA reports it ("C:\" at a root, "C:\a" else).
-// At first use it is the host's working directory mapped back to its drive.
+// At first use it is the process's working directory (in the emulation, the host's mapped back to its
+// drive).
 std::string GetCurrentDirectoryA();
 
 // Changes the process's current directory (and the drive's remembered current directory) and mirrors
-// it to the host's working directory. Fails with ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND /
-// ERROR_ACCESS_DENIED / ERROR_NOT_READY / ERROR_DIRECTORY and changes nothing.
+// it to the host's working directory in the emulation. Fails with ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND
+// / ERROR_ACCESS_DENIED / ERROR_NOT_READY / ERROR_DIRECTORY and changes nothing.
 bool SetCurrentDirectoryA(const std::string& path);
 
-// Bit n set when drive 'A'+n is mapped in dosdevices (whether or not it is ready).
+// Bit n set when drive 'A'+n exists (in the emulation: is mapped in dosdevices, whether or not it is
+// ready).
 DWORD GetLogicalDrives();
 
-enum : UINT { DRIVE_UNKNOWN = 0, DRIVE_NO_ROOT_DIR = 1, DRIVE_REMOVABLE = 2, DRIVE_FIXED = 3,
-              DRIVE_REMOTE = 4, DRIVE_CDROM = 5, DRIVE_RAMDISK = 6 };
+enum : UINT {
+  DRIVE_UNKNOWN = 0,
+  DRIVE_NO_ROOT_DIR = 1,
+  DRIVE_REMOVABLE = 2,
+  DRIVE_FIXED = 3,
+  DRIVE_REMOTE = 4,
+  DRIVE_CDROM = 5,
+  DRIVE_RAMDISK = 6
+};
 // Type of the drive whose root is `root` ("C:\").
 UINT GetDriveTypeA(const std::string& root);
 

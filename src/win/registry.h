@@ -1,7 +1,6 @@
-// The registry calls, with their Windows names and results, over the hive files of the system root:
-// HKEY_LOCAL_MACHINE in <root>/system.reg, HKEY_CURRENT_USER in <root>/user.reg (REGEDIT4 text).
-// Every change is one locked read-modify-write of the whole hive file, replaced atomically; reads see the
-// last complete hive. Calls block on the disk and on other writers' locks; they run no handlers.
+// The registry calls the installer makes, with their Windows names and results. Every change is atomic
+// and no concurrent writer loses it; reads see the last complete hive (the emulation's hive files are
+// described in win/posix/registry.h). Calls block on the disk and on other writers; they run no handlers.
 #pragma once
 
 #include <string>
@@ -55,11 +54,11 @@ enum : DWORD { ERROR_BAD_PATHNAME = 161, ERROR_KEY_DELETED = 1018 };
 //   ERROR_INVALID_PARAMETER a name the hive cannot hold (control characters in key names, CR/LF in value
 //                         names, components over 255 characters), or inconsistent buffer arguments;
 //   ERROR_ACCESS_DENIED   a write right was asked (or a change made) and the process may not write the
-//                         hive file; or the handle lacks the right the call needs;
+//                         hive; or the handle lacks the right the call needs;
 //   ERROR_FILE_NOT_FOUND  no such key or value;
 //   ERROR_KEY_DELETED     the handle's key is no longer in the hive (the file was edited);
-//   ERROR_BADDB           the hive file is malformed: one line "<file>:<line>: <fault>" goes to stderr and
-//                         the file is never rewritten;
+//   ERROR_BADDB           the hive is malformed (the emulation: one line "<file>:<line>: <fault>" goes to
+//                         stderr and the file is never rewritten);
 //   ERROR_DISK_FULL, ERROR_CANTREAD, ERROR_CANTWRITE for host failures.
 // Sub-key paths are relative to `key`, components separated by '\' (a trailing '\' is allowed); names
 // match without regard to case and keep the case they were first written with.
@@ -84,11 +83,5 @@ LONG RegQueryValueExA(HKEY key, const std::string& name, DWORD* type, BYTE* data
 
 // Removes a value. Needs KEY_SET_VALUE.
 LONG RegDeleteValueA(HKEY key, const std::string& name);
-
-// Not a Windows call: seeds the key Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders
-// of HKEY_CURRENT_USER with "Desktop" and "Start Menu" (REG_SZ, "C:\users\<user>\Desktop" and so on)
-// where they are missing, in one change of user.reg. Values already there are kept. False with the last
-// error set on failure.
-bool SeedUserShellFolders();
 
 }  // namespace win

@@ -2,11 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "support/temp_root.h"
-#include "win/registry_text.h"
-#include "win/system_root.h"
 
 namespace win {
 namespace {
@@ -44,60 +40,6 @@ class RegistryTest : public testing::Test {
 
   TempRoot root_;
 };
-
-// A hand-written hive with every kind of value; one value changes through the calls and every other
-// byte of the file stays as it was.
-TEST_F(RegistryTest, ChangingOneValueKeepsEveryOtherByteOfTheHive) {
-  const std::string before =
-      "REGEDIT4\r\n"
-      "\r\n"
-      "[HKEY_LOCAL_MACHINE\\Software]\r\n"
-      "\r\n"
-      "[HKEY_LOCAL_MACHINE\\Software\\vnta]\r\n"
-      "@=\"default \\\"quoted\\\"\"\r\n"
-      "\"installdir\"=\"C:\\\\Program Files\\\\Vantiro\"\r\n"
-      "\"Caf\xe9\"=\"cr\xe8me \\\\ br\xfbl\xe9\\\"e\"\r\n"
-      "\"Count\"=dword:0000002a\r\n"
-      "\"Blob\"=hex:01,02,ff,00\r\n"
-      "\"Path\"=hex(2):25,53,59,53,25,5c,61,00\r\n"
-      "\"Multi\"=hex(7):61,00,62,00,00\r\n"
-      "\"Odd\"=hex(1):61,62\r\n"
-      "\r\n"
-      "[HKEY_LOCAL_MACHINE\\Software\\Zeta]\r\n"
-      "\"z\"=\"last\"\r\n"
-      "\r\n";
-  TempRoot::WriteFile(SystemHive(), before);
-
-  HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "software\\VNTA", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
-  struct Expected {
-    const char* name;
-    DWORD type;
-    std::string data;
-  } expected[] = {
-      {"", REG_SZ, Sz("default \"quoted\"")},
-      {"INSTALLDIR", REG_SZ, Sz("C:\\Program Files\\Vantiro")},
-      {"caf\xc9", REG_SZ, Sz("cr\xe8me \\ br\xfbl\xe9\"e")},
-      {"Count", REG_DWORD, std::string("\x2a\0\0\0", 4)},
-      {"Blob", REG_BINARY, std::string("\x01\x02\xff\x00", 4)},
-      {"Path", REG_EXPAND_SZ, Sz("%SYS%\\a")},
-      {"Multi", REG_MULTI_SZ, std::string("a\0b\0\0", 5)},
-      {"Odd", REG_SZ, "ab"},
-  };
-  for (const auto& e : expected) {
-    Read r = Query(key, e.name);
-    EXPECT_EQ(r.result, ERROR_SUCCESS) << e.name;
-    EXPECT_EQ(r.type, e.type) << e.name;
-    EXPECT_EQ(r.data, e.data) << e.name;
-  }
-
-  ASSERT_EQ(Set(key, "installdir", REG_SZ, Sz("D:\\Apps\\\"V\"")), ERROR_SUCCESS);
-  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
-  std::string after = before;
-  std::string old_line = "\"installdir\"=\"C:\\\\Program Files\\\\Vantiro\"";
-  after.replace(after.find(old_line), old_line.size(), "\"installdir\"=\"D:\\\\Apps\\\\\\\"V\\\"\"");
-  EXPECT_EQ(TempRoot::ReadFile(SystemHive()), after);
-}
 
 TEST_F(RegistryTest, CreateOpenSetAndQuery) {
   HKEY key = nullptr;
@@ -228,79 +170,6 @@ TEST_F(RegistryTest, RefusedCallsSayWhyAndChangeNothing) {
   EXPECT_EQ(Query(read_only, "kept").result, ERROR_FILE_NOT_FOUND);
   for (HKEY open : {key, read_only, write_only}) EXPECT_EQ(RegCloseKey(open), ERROR_SUCCESS);
   EXPECT_EQ(RegCloseKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
-}
-
-TEST_F(RegistryTest, KeyRemovedFromTheFileBehindAnOpenHandle) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Gone", KEY_ALL_ACCESS, &key, nullptr),
-            ERROR_SUCCESS);
-  TempRoot::WriteFile(UserHive(), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n\r\n");
-  EXPECT_EQ(Set(key, "x", REG_SZ, Sz("x")), ERROR_KEY_DELETED);
-  EXPECT_EQ(Query(key, "x").result, ERROR_KEY_DELETED);
-  EXPECT_EQ(TempRoot::ReadFile(UserHive()), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n\r\n");
-  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
-}
-
-TEST_F(RegistryTest, MalformedHiveIsReportedAndNeverRewritten) {
-  const std::string broken =
-      "REGEDIT4\r\n"
-      "\r\n"
-      "[HKEY_LOCAL_MACHINE\\Software]\r\n"
-      "\"good\"=\"1\"\r\n"
-      "\"bad\"=hex:0g\r\n";
-  TempRoot::WriteFile(SystemHive(), broken);
-
-  HKEY key = nullptr;
-  testing::internal::CaptureStderr();
-  LONG create = RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\vnta", KEY_ALL_ACCESS, &key, nullptr);
-  std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(create, ERROR_BADDB);
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BADDB));
-  EXPECT_EQ(said, SystemHive() + ":5: bad hex byte '0g'\n");
-
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(Set(HKEY_LOCAL_MACHINE, "x", REG_SZ, Sz("x")), ERROR_BADDB);
-  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", KEY_READ, &key), ERROR_BADDB);
-  EXPECT_EQ(RegQueryValueExA(HKEY_LOCAL_MACHINE, "x", nullptr, nullptr, nullptr), ERROR_BADDB);
-  testing::internal::GetCapturedStderr();
-  EXPECT_EQ(TempRoot::ReadFile(SystemHive()), broken);
-
-  // The other hive is unaffected.
-  EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\vnta", KEY_ALL_ACCESS, &key, nullptr),
-            ERROR_SUCCESS);
-  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
-}
-
-TEST_F(RegistryTest, SeedingFillsOnlyMissingShellFolders) {
-  const std::string shell_folders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-  const std::string profile = "C:\\users\\" + ProfileUserName() + "\\";
-  // A fresh system root comes seeded.
-  HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, shell_folders, KEY_READ, &key), ERROR_SUCCESS);
-  EXPECT_EQ(Query(key, "Desktop").data, Sz(profile + "Desktop"));
-  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
-
-  TempRoot::WriteFile(UserHive(), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" + shell_folders +
-                                      "]\r\n\"desktop\"=\"D:\\\\Mine\"\r\n\r\n");
-  ASSERT_TRUE(SeedUserShellFolders());
-
-  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, shell_folders, KEY_READ, &key), ERROR_SUCCESS);
-  EXPECT_EQ(Query(key, "Desktop").data, Sz("D:\\Mine"));
-  Read start_menu = Query(key, "Start Menu");
-  EXPECT_EQ(start_menu.type, REG_SZ);
-  EXPECT_EQ(start_menu.data, Sz(profile + "Start Menu"));
-  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
-
-  const std::string seeded = TempRoot::ReadFile(UserHive());
-  ASSERT_TRUE(SeedUserShellFolders());
-  EXPECT_EQ(TempRoot::ReadFile(UserHive()), seeded);
-
-  std::remove(UserHive().c_str());
-  ASSERT_TRUE(SeedUserShellFolders());
-  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, shell_folders, KEY_READ, &key), ERROR_SUCCESS);
-  EXPECT_EQ(Query(key, "Desktop").data, Sz(profile + "Desktop"));
-  EXPECT_EQ(Query(key, "Start Menu").data, Sz(profile + "Start Menu"));
-  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "setup/unit2.h"
 #include "ui/application.h"
 #include "win/paths.h"
+#include "win/posix/paths.h"
 
 namespace testing_support {
 
@@ -25,6 +26,12 @@ const std::vector<std::pair<std::string, std::string>>& InstallerHarness::Produc
 
 InstallerHarness::InstallerHarness() {
   setup::ResetInstallStateForTests();
+#ifdef _WIN32
+  // Drive C is the system's there, not a fresh one: start without what an earlier run installed.
+  std::error_code ec;
+  for (const char* left : {"C:/Program Files/Vantiro", "C:/windows/uninst1.exe", "C:/Temp/Setup"})
+    std::filesystem::remove_all(left, ec);
+#endif
   source = root.drive_c() + "/Temp/Setup";
   for (const auto& [name, content] : ProductFiles()) TempRoot::WriteFile(source + "/" + name, content);
   win::SetCurrentDirectoryA("C:\\Temp\\Setup");
@@ -40,9 +47,13 @@ void InstallerHarness::SetHostsEntry(const std::string& address, const std::stri
 InstallerHarness::~InstallerHarness() { setup::ResetInstallStateForTests(); }
 
 std::string InstallerHarness::Host(const std::string& windows_path) const {
+#ifdef _WIN32
+  return windows_path;  // a Windows path is the host's own there
+#else
   std::string host;
   win::MapToHost(windows_path, host);
   return host;
+#endif
 }
 
 ui::TMessageForm* OpenMessageBox() {
@@ -56,12 +67,13 @@ void InstallerHarness::AgreeWhenShown() {
 }
 
 void InstallerHarness::AnswerBox() {
-  backend.When([] { return OpenMessageBox() != nullptr; },
-               [this] {
-                 ui::TMessageForm* box = OpenMessageBox();
-                 boxes.push_back(ShownBox{box->Caption(), box->Message->Caption(), box->IconKind, clock.Now()});
-                 ui::HeadlessBackend::Click(box->OkButton);
-               });
+  backend.When(
+      [] { return OpenMessageBox() != nullptr; },
+      [this] {
+        ui::TMessageForm* box = OpenMessageBox();
+        boxes.push_back(ShownBox{box->Caption(), box->Message->Caption(), box->IconKind, clock.Now()});
+        ui::HeadlessBackend::Click(box->OkButton);
+      });
 }
 
 void InstallerHarness::Click(const std::function<ui::TControl*()>& control) {

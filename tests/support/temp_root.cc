@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "win/paths.h"
+#include "win/posix/system_root.h"
 #include "win/system_root.h"
 
 namespace fs = std::filesystem;
@@ -36,6 +37,8 @@ TempRoot::~TempRoot() {
   }
   fs::remove_all(host_, ec);
 }
+
+std::string TempRoot::drive_c() const { return host_ + "/drive_c"; }
 
 std::string TempRoot::MapDrive(char letter, const std::string& name) {
   std::string target = host_ + "/" + name;

@@ -15,8 +15,8 @@ class TempRoot {
 
   // Host path of the root folder.
   const std::string& host() const { return host_; }
-  // Host path of drive C's folder (drive_c).
-  std::string drive_c() const { return host_ + "/drive_c"; }
+  // Host path of drive C's folder (drive_c; on Windows, drive C itself).
+  std::string drive_c() const;
   // Maps drive `letter` (lower-case) to a new folder `name` inside the root; returns its host path.
   std::string MapDrive(char letter, const std::string& name);
   // Writes `content` to the host file `path`, making its folders.

@@ -3,6 +3,23 @@
 // Header-only so that every test executable can use it without a build change. Blocks until the child ends.
 #pragma once
 
+#ifdef _WIN32
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+// Windows has no POSIX users to drop to: the tests that need one are left out of the Windows build by
+// name (tests/support/win32/test_main.cc); these only keep their files compiling.
+namespace testing_support {
+inline bool RunningAsRoot() { return false; }
+inline void GiveToUnprivilegedUser(const std::string&) {}
+inline std::string RunUnprivileged(const std::function<std::string()>&) {
+  throw std::logic_error("no unprivileged POSIX user on Windows");
+}
+}  // namespace testing_support
+inline int chown(const char*, int, int) { return -1; }  // what those tests call to hand a file back
+#else
+
 #include <grp.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -27,8 +44,8 @@ inline void GiveToUnprivilegedUser(const std::string& host_path) {
   namespace fs = std::filesystem;
   lchown(host_path.c_str(), kUnprivilegedUid, kUnprivilegedGid);
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(host_path, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec))
+  for (auto it = fs::recursive_directory_iterator(host_path, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
     lchown(it->path().c_str(), kUnprivilegedUid, kUnprivilegedGid);
 }
 
@@ -63,9 +80,10 @@ inline std::string RunUnprivileged(const std::function<std::string()>& body) {
   close(pipe_fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return "child failed: status " + std::to_string(status);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed: status " + std::to_string(status);
   return result;
 }
 
 }  // namespace testing_support
+
+#endif  // _WIN32

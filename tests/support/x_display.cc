@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "win/process.h"
+#include "win/find_window.h"
 
 extern char** environ;
 
@@ -56,8 +56,10 @@ XDisplay::XDisplay() {
 XDisplay::~XDisplay() {
   for (int pid : children_) End(pid);
   End(pid_);
-  if (had_display_) setenv("DISPLAY", saved_display_.c_str(), 1);
-  else unsetenv("DISPLAY");
+  if (had_display_)
+    setenv("DISPLAY", saved_display_.c_str(), 1);
+  else
+    unsetenv("DISPLAY");
 }
 
 bool XDisplay::StartWindowProgram(const std::vector<std::string>& argv, const std::string& title) {

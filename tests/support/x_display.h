@@ -9,7 +9,7 @@ namespace testing_support {
 
 class XDisplay {
  public:
-  XDisplay();  // starts Xvfb and sets DISPLAY; ok() tells whether it came up
+  XDisplay();   // starts Xvfb and sets DISPLAY; ok() tells whether it came up
   ~XDisplay();  // ends what it started and restores DISPLAY
   bool ok() const { return pid_ > 0; }
   // Starts `program` (argv) with this display; returns when a window titled `title` is mapped.

@@ -1,7 +1,6 @@
-// The window-system calls of the FLTK backend, kept apart: Xlib's macros (None, Status, Bool) clash
-// with the framework's names.
-#include <FL/Fl_Window.H>
-#include <FL/x.H>
+// The window-system calls of the FLTK backend: the few the backend makes to the X display itself, through
+// FLTK's connection to it.
+#include "ui/fltk/fltk_widgets.h"
 
 namespace ui {
 

@@ -2,16 +2,12 @@
 // directory list does (open folders down the path, each a step further in, closed folders for the
 // subfolders) and scrolls when they do not fit; the drive box is a drop-down list that cannot be typed
 // in. Clicks and choices become the controls' input messages; keys go to the form (the framework).
-#include <FL/Fl_Menu_Item.H>
-#include <FL/Fl_Scrollbar.H>
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "ui/application.h"
 #include "ui/file_controls.h"
-#include "ui/fltk/fltk.h"
 #include "ui/fltk/fltk_widgets.h"
 #include "ui/forms.h"
 
@@ -19,31 +15,12 @@ namespace ui {
 
 namespace {
 
-const Fl_Color kFace = fl_rgb_color(192, 192, 192);
-const Fl_Color kShadow = fl_rgb_color(128, 128, 128);
-const Fl_Color kLight = fl_rgb_color(223, 223, 223);
 const Fl_Color kFolder = fl_rgb_color(255, 255, 128);
 const Fl_Color kFolderFront = fl_rgb_color(255, 255, 192);
 const Fl_Color kFolderEdge = fl_rgb_color(128, 128, 0);
 constexpr int kIndent = 8;      // one path level
 constexpr int kIconWidth = 18;  // folder picture and the gap after it
 constexpr int kScrollWidth = 16;
-
-void DrawEdge(int x, int y, int w, int h, Fl_Color top_left, Fl_Color bottom_right) {
-  if (w <= 0 || h <= 0) return;
-  fl_color(top_left);
-  fl_xyline(x, y, x + w - 2);
-  fl_yxline(x, y, y + h - 2);
-  fl_color(bottom_right);
-  fl_xyline(x, y + h - 1, x + w - 1);
-  fl_yxline(x + w - 1, y, y + h - 1);
-}
-
-// The sunken frame of a list or an edit field, two pixels wide.
-void DrawSunkenFrame(int x, int y, int w, int h) {
-  DrawEdge(x, y, w, h, kShadow, FL_WHITE);
-  DrawEdge(x + 1, y + 1, w - 2, h - 2, FL_BLACK, kLight);
-}
 
 // A folder picture 15 x 11 with its top-left corner at (x, y); an open one shows its front tipped out.
 void DrawFolder(int x, int y, bool open) {
@@ -70,12 +47,8 @@ void DrawDrive(int x, int y) {
 }
 
 // The focus rectangle over a highlighted entry: the system inverts the dots, so they show light.
-void DrawFocusOnHighlight(int x, int y, int w, int h) { DrawFocusRect(x, y, w, h, ToFlColor(clHighlightText)); }
-
-// The user gave the widget the focus by clicking it: tell the framework, unless it already has it there.
-void PostFocus(TWinControl& control) {
-  TForm* form = control.OwnerForm();
-  if (Application && form && form->ActiveControl() != &control) Application->InputFocus(&control);
+void DrawFocusOnHighlight(int x, int y, int w, int h) {
+  DrawFocusRect(x, y, w, h, ToFlColor(clHighlightText));
 }
 
 // ---- TDirectoryListBox
@@ -152,7 +125,7 @@ class DirectoryListWidget : public Fl_Group {
     switch (event) {
       case FL_PUSH: {
         if (scrollbar_.visible() && Fl::event_inside(&scrollbar_)) return Fl_Group::handle(event);
-        if (Fl::visible_focus() && handle(FL_FOCUS)) Fl::focus(this);
+        TakeFocusOnClick(*this);
         int row = RowAt(Fl::event_y());
         if (row >= 0 && Application) {
           if (Fl::event_clicks() > 0)
@@ -166,13 +139,14 @@ class DirectoryListWidget : public Fl_Group {
       case FL_RELEASE:
         if (scrollbar_.visible() && Fl::pushed() == &scrollbar_) return Fl_Group::handle(event);
         return 1;
-      case FL_MOUSEWHEEL: ScrollTo(top_ + 3 * Fl::event_dy()); return 1;
-      case FL_FOCUS:
-        PostFocus(list_);
-        redraw();
+      case FL_MOUSEWHEEL:
+        ScrollTo(top_ + 3 * Fl::event_dy());
         return 1;
-      case FL_UNFOCUS: redraw(); return 1;
-      default: return Fl_Group::handle(event);
+      case FL_FOCUS:
+      case FL_UNFOCUS:
+        return HandleFocusChange(*this, list_, event);
+      default:
+        return Fl_Group::handle(event);
     }
   }
 
@@ -284,15 +258,11 @@ class DriveComboWidget : public Fl_Widget {
   int handle(int event) override {
     switch (event) {
       case FL_PUSH:
-        if (Fl::visible_focus() && handle(FL_FOCUS)) Fl::focus(this);
+        TakeFocusOnClick(*this);
         DropDown();
         return 1;
-      case FL_FOCUS:
-        PostFocus(box_);
-        redraw();
-        return 1;
-      case FL_UNFOCUS: redraw(); return 1;
-      default: return 0;
+      default:
+        return HandleFocusChange(*this, box_, event);
     }
   }
 
@@ -330,24 +300,11 @@ class DriveComboWidget : public Fl_Widget {
   bool open_ = false;  // the drop-down is showing
 };
 
-template <class Widget, class Control>
-FltkWidgetClass FileWidgetClass(void (*update)(Widget&)) {
-  FltkWidgetClass c;
-  c.create = [](TControl& control) -> Fl_Widget* { return new Widget(static_cast<Control&>(control)); };
-  c.update = [update](TControl&, Fl_Widget& widget) { update(static_cast<Widget&>(widget)); };
-  return c;
-}
-
 }  // namespace
 
 void RegisterFileControlWidgets() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  RegisterFltkWidgetClass<TDirectoryListBox>(
-      FileWidgetClass<DirectoryListWidget, TDirectoryListBox>([](DirectoryListWidget& w) { w.Update(); }));
-  RegisterFltkWidgetClass<TDriveComboBox>(
-      FileWidgetClass<DriveComboWidget, TDriveComboBox>([](DriveComboWidget& w) { w.redraw(); }));
+  RegisterFltkWidgetClass<TDirectoryListBox>(UpdatingWidgetClass<DirectoryListWidget, TDirectoryListBox>());
+  RegisterFltkWidgetClass<TDriveComboBox>(SimpleWidgetClass<DriveComboWidget, TDriveComboBox>());
 }
 
 }  // namespace ui

@@ -43,15 +43,57 @@ void RegisterFltkWidgetClass(FltkWidgetClass widget_class) {
 // The widget class for `control`: its exact class first, then the latest registered base class.
 const FltkWidgetClass* FindFltkWidgetClass(const TControl& control);
 
-// The framework's standard controls (widgets.cc). The backend registers them when it starts; a file
-// that adds widgets for more classes declares its own registration here and the backend calls it too.
+// The widget class whose widget is `Widget(control)` and, on a change of the control, redraws.
+template <class Widget, class Control>
+FltkWidgetClass SimpleWidgetClass(bool container = false) {
+  FltkWidgetClass c;
+  c.create = [](TControl& control) -> Fl_Widget* { return new Widget(static_cast<Control&>(control)); };
+  c.update = [](TControl&, Fl_Widget& widget) { widget.redraw(); };
+  c.container = container;
+  return c;
+}
+// The same, running the widget's Update() on a change of the control; `owns_key` as in FltkWidgetClass.
+template <class Widget, class Control>
+FltkWidgetClass UpdatingWidgetClass(std::function<bool(int)> owns_key = nullptr) {
+  FltkWidgetClass c = SimpleWidgetClass<Widget, Control>();
+  c.update = [](TControl&, Fl_Widget& widget) { static_cast<Widget&>(widget).Update(); };
+  c.owns_key = std::move(owns_key);
+  return c;
+}
+
+// The framework's standard controls (widgets.cc). The backend registers them when it starts (again is
+// harmless: a class registered again replaces its entry); a file that adds widgets for more classes
+// declares its own registration here and the backend calls it too.
 void RegisterStandardWidgets();
 // The directory list and the drive box (file_controls_widgets.cc).
 void RegisterFileControlWidgets();
 
+// ---- input helpers (widgets.cc)
+
+// Posts a click of `control` to the application's input path.
+void PostClick(TControl& control);
+// The user gave the widget the focus (by clicking it): tell the framework, unless it is where the
+// framework already has it (the backend's own take_focus() lands here too).
+void PostFocus(TWinControl& control);
+// A click gives `widget` the keyboard focus, as it does the system's controls that take the focus.
+void TakeFocusOnClick(Fl_Widget& widget);
+// FL_FOCUS and FL_UNFOCUS of a widget that draws its own focus: the framework hears of a focus the user
+// gave, and the widget redraws. 1 for those two events, 0 for any other (left to the caller).
+int HandleFocusChange(Fl_Widget& widget, TWinControl& control, int event);
+
 // ---- drawing helpers (fonts.cc)
 
 Fl_Color ToFlColor(TColor color);
+
+// The system's colours of 3D faces and edges.
+inline const Fl_Color kFace = fl_rgb_color(192, 192, 192);
+inline const Fl_Color kShadow = fl_rgb_color(128, 128, 128);
+inline const Fl_Color kLight = fl_rgb_color(223, 223, 223);
+
+// A rectangle with a `top_left` and a `bottom_right` edge, one pixel wide.
+void DrawEdge(int x, int y, int w, int h, Fl_Color top_left, Fl_Color bottom_right);
+// The sunken frame of a list, an edit field or a check box, two pixels wide.
+void DrawSunkenFrame(int x, int y, int w, int h);
 
 struct FlFont {
   Fl_Font face;

@@ -138,6 +138,21 @@ void DrawDisabledText(const std::string& text, const TFont& font, const TextBox&
   DrawLines(lines, font.Underline, fl_rgb_color(128, 128, 128), box, 0, 0);
 }
 
+void DrawEdge(int x, int y, int w, int h, Fl_Color top_left, Fl_Color bottom_right) {
+  if (w <= 0 || h <= 0) return;
+  fl_color(top_left);
+  fl_xyline(x, y, x + w - 2);
+  fl_yxline(x, y, y + h - 2);
+  fl_color(bottom_right);
+  fl_xyline(x, y + h - 1, x + w - 1);
+  fl_yxline(x + w - 1, y, y + h - 1);
+}
+
+void DrawSunkenFrame(int x, int y, int w, int h) {
+  DrawEdge(x, y, w, h, kShadow, FL_WHITE);
+  DrawEdge(x + 1, y + 1, w - 2, h - 2, FL_BLACK, kLight);
+}
+
 void DrawFocusRect(int x, int y, int w, int h, Fl_Color color) {
   if (w <= 0 || h <= 0) return;
   fl_color(color);

@@ -51,48 +51,46 @@ const FltkWidgetClass* FindFltkWidgetClass(const TControl& control) {
   return nullptr;
 }
 
-// ---- shared pieces
-
-namespace {
-
-const Fl_Color kFace = fl_rgb_color(192, 192, 192);
-const Fl_Color kShadow = fl_rgb_color(128, 128, 128);
-const Fl_Color kLight = fl_rgb_color(223, 223, 223);
+// ---- input helpers
 
 void PostClick(TControl& control) {
   if (Application) Application->InputClick(&control);
 }
 
-// The user gave the widget the focus (by clicking it): tell the framework, unless it is where the
-// framework already has it (the backend's own take_focus() lands here too).
-void PostFocus(TControl& control) {
-  auto* w = dynamic_cast<TWinControl*>(&control);
+void PostFocus(TWinControl& control) {
   TForm* form = control.OwnerForm();
-  if (Application && w && form && form->ActiveControl() != w) Application->InputFocus(w);
+  if (Application && form && form->ActiveControl() != &control) Application->InputFocus(&control);
 }
+
+void TakeFocusOnClick(Fl_Widget& widget) {
+  if (Fl::visible_focus() && widget.handle(FL_FOCUS)) Fl::focus(&widget);
+}
+
+int HandleFocusChange(Fl_Widget& widget, TWinControl& control, int event) {
+  if (event != FL_FOCUS && event != FL_UNFOCUS) return 0;
+  if (event == FL_FOCUS) PostFocus(control);
+  widget.redraw();
+  return 1;
+}
+
+// ---- shared pieces
+
+namespace {
 
 // Mouse handling of a control that cannot take the focus: a press and release inside is a click. The
 // press is only taken when the control has a click handler, so that otherwise it reaches what is below.
 int HandlePlainClick(Fl_Widget& widget, TControl& control, int event) {
   switch (event) {
-    case FL_PUSH: return control.OnClick ? 1 : 0;
-    case FL_DRAG: return 1;
+    case FL_PUSH:
+      return control.OnClick ? 1 : 0;
+    case FL_DRAG:
+      return 1;
     case FL_RELEASE:
       if (Fl::event_inside(&widget)) PostClick(control);
       return 1;
-    default: return 0;
+    default:
+      return 0;
   }
-}
-
-// A rectangle with a light top-left and a dark bottom-right edge, one pixel wide.
-void DrawEdge(int x, int y, int w, int h, Fl_Color top_left, Fl_Color bottom_right) {
-  if (w <= 0 || h <= 0) return;
-  fl_color(top_left);
-  fl_xyline(x, y, x + w - 2);
-  fl_yxline(x, y, y + h - 2);
-  fl_color(bottom_right);
-  fl_xyline(x, y + h - 1, x + w - 1);
-  fl_yxline(x + w - 1, y, y + h - 1);
 }
 
 TextAlign AlignOf(TAlignment a) {
@@ -203,8 +201,7 @@ class CheckBoxWidget : public Fl_Widget {
     fl_rectf(x(), y(), w(), h(), ToFlColor(box_.ColorUsed()));
     fl_push_clip(x(), y(), w(), h());
     int bx = x(), by = y() + (h() - kBox) / 2;
-    DrawEdge(bx, by, kBox, kBox, kShadow, FL_WHITE);
-    DrawEdge(bx + 1, by + 1, kBox - 2, kBox - 2, FL_BLACK, kLight);
+    DrawSunkenFrame(bx, by, kBox, kBox);
     fl_rectf(bx + 2, by + 2, kBox - 4, kBox - 4, pressed_ || !active_r() ? kFace : FL_WHITE);
     if (box_.Checked()) {
       // The classic tick: seven columns three pixels tall.
@@ -230,7 +227,7 @@ class CheckBoxWidget : public Fl_Widget {
   int handle(int event) override {
     switch (event) {
       case FL_PUSH:
-        if (Fl::visible_focus() && handle(FL_FOCUS)) Fl::focus(this);
+        TakeFocusOnClick(*this);
         pressed_ = true;
         redraw();
         return 1;
@@ -247,12 +244,8 @@ class CheckBoxWidget : public Fl_Widget {
           PostClick(box_);  // the framework toggles it
         }
         return 1;
-      case FL_FOCUS:
-        PostFocus(box_);
-        redraw();
-        return 1;
-      case FL_UNFOCUS: redraw(); return 1;
-      default: return 0;
+      default:
+        return HandleFocusChange(*this, box_, event);
     }
   }
 
@@ -348,11 +341,13 @@ class PanelWidget : public Fl_Group {
     switch (event) {
       case FL_PUSH:
       case FL_DRAG:
-      case FL_MOUSEWHEEL: return 1;
+      case FL_MOUSEWHEEL:
+        return 1;
       case FL_RELEASE:
         if (Fl::event_inside(this)) PostClick(panel_);
         return 1;
-      default: return 0;
+      default:
+        return 0;
     }
   }
 
@@ -390,7 +385,8 @@ void DrawStockIcon(StockIcon kind, int x, int y) {
       fl_rectf(x + 12, y + 13, 2, 2);
       fl_rectf(x + 12, y + 23, 8, 2);
       break;
-    case StockIcon::None: break;
+    case StockIcon::None:
+      break;
   }
 }
 
@@ -469,25 +465,42 @@ class MemoWidget : public Fl_Text_Display {
 
   int handle(int event) override {
     switch (event) {
-      case FL_FOCUS: PostFocus(memo_); return 1;
-      case FL_UNFOCUS: return 1;
+      case FL_FOCUS:
+        PostFocus(memo_);
+        return 1;
+      case FL_UNFOCUS:
+        return 1;
       case FL_KEYBOARD: {
         // Read-only: the keys that belong to the memo scroll it.
         int page = std::max(1, mNVisibleLines - 1);
         int top = mTopLineNum;
         switch (Fl::event_key()) {
-          case FL_Up: top -= 1; break;
-          case FL_Down: top += 1; break;
-          case FL_Page_Up: top -= page; break;
-          case FL_Page_Down: top += page; break;
-          case FL_Home: top = 1; break;
-          case FL_End: top = std::max(1, count_lines(0, buffer_.length(), true) - mNVisibleLines + 2); break;
-          default: return Fl_Text_Display::handle(event);
+          case FL_Up:
+            top -= 1;
+            break;
+          case FL_Down:
+            top += 1;
+            break;
+          case FL_Page_Up:
+            top -= page;
+            break;
+          case FL_Page_Down:
+            top += page;
+            break;
+          case FL_Home:
+            top = 1;
+            break;
+          case FL_End:
+            top = std::max(1, count_lines(0, buffer_.length(), true) - mNVisibleLines + 2);
+            break;
+          default:
+            return Fl_Text_Display::handle(event);
         }
         scroll(std::max(1, top), 0);
         return 1;
       }
-      default: return Fl_Text_Display::handle(event);
+      default:
+        return Fl_Text_Display::handle(event);
     }
   }
 
@@ -503,36 +516,16 @@ bool MemoOwnsKey(int key) {
          key == FL_End;
 }
 
-template <class Widget, class Control>
-FltkWidgetClass Simple(bool container = false) {
-  FltkWidgetClass c;
-  c.create = [](TControl& control) -> Fl_Widget* { return new Widget(static_cast<Control&>(control)); };
-  c.update = [](TControl&, Fl_Widget& widget) { widget.redraw(); };
-  c.container = container;
-  return c;
-}
-
-template <class Widget, class Control>
-FltkWidgetClass WithUpdate(std::function<bool(int)> owns_key = nullptr) {
-  FltkWidgetClass c = Simple<Widget, Control>();
-  c.update = [](TControl&, Fl_Widget& widget) { static_cast<Widget&>(widget).Update(); };
-  c.owns_key = std::move(owns_key);
-  return c;
-}
-
 }  // namespace
 
 void RegisterStandardWidgets() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  RegisterFltkWidgetClass<TLabel>(Simple<LabelWidget, TLabel>());
-  RegisterFltkWidgetClass<TEdit>(WithUpdate<EditWidget, TEdit>(EditOwnsKey));
-  RegisterFltkWidgetClass<TCheckBox>(Simple<CheckBoxWidget, TCheckBox>());
-  RegisterFltkWidgetClass<TButton>(Simple<ButtonWidget, TButton>());
-  RegisterFltkWidgetClass<TPanel>(Simple<PanelWidget, TPanel>(/*container=*/true));
-  RegisterFltkWidgetClass<TImage>(WithUpdate<ImageWidget, TImage>());
-  RegisterFltkWidgetClass<TMemo>(WithUpdate<MemoWidget, TMemo>(MemoOwnsKey));
+  RegisterFltkWidgetClass<TLabel>(SimpleWidgetClass<LabelWidget, TLabel>());
+  RegisterFltkWidgetClass<TEdit>(UpdatingWidgetClass<EditWidget, TEdit>(EditOwnsKey));
+  RegisterFltkWidgetClass<TCheckBox>(SimpleWidgetClass<CheckBoxWidget, TCheckBox>());
+  RegisterFltkWidgetClass<TButton>(SimpleWidgetClass<ButtonWidget, TButton>());
+  RegisterFltkWidgetClass<TPanel>(SimpleWidgetClass<PanelWidget, TPanel>(/*container=*/true));
+  RegisterFltkWidgetClass<TImage>(UpdatingWidgetClass<ImageWidget, TImage>());
+  RegisterFltkWidgetClass<TMemo>(UpdatingWidgetClass<MemoWidget, TMemo>(MemoOwnsKey));
 }
 
 }  // namespace ui

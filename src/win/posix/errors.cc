@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "win/posix/host_io.h"
+
 namespace win::posix {
 namespace {
 
@@ -13,6 +15,7 @@ constexpr DWORD ERROR_TOO_MANY_OPEN_FILES = 4;
 constexpr DWORD ERROR_BAD_FORMAT = 11;
 constexpr DWORD ERROR_WRITE_PROTECT = 19;
 constexpr DWORD ERROR_GEN_FAILURE = 31;
+constexpr UINT kWinExecOutOfResources = 0;
 
 struct ErrnoMapping {
   int error;
@@ -43,6 +46,7 @@ constexpr ErrnoMapping kErrnoTable[] = {
     {EBADF, ERROR_INVALID_HANDLE},
     {EINVAL, ERROR_INVALID_PARAMETER},
     {ENOEXEC, ERROR_BAD_FORMAT},
+    {ELIBBAD, ERROR_BAD_FORMAT},
     {ENODEV, ERROR_NOT_READY},
     {ENXIO, ERROR_NOT_READY},
     {ENOMEDIUM, ERROR_NOT_READY},
@@ -51,16 +55,54 @@ constexpr ErrnoMapping kErrnoTable[] = {
     {EOPNOTSUPP, ERROR_INVALID_FUNCTION},
 };
 
-}  // namespace
-
-DWORD WindowsErrorFromErrno(int error) {
+DWORD FromTable(int error) {
   for (const auto& mapping : kErrnoTable)
     if (mapping.error == error) return mapping.windows;
   return ERROR_GEN_FAILURE;
 }
 
-bool Fail(int error) {
-  SetLastError(WindowsErrorFromErrno(error));
+}  // namespace
+
+DWORD WindowsErrorFromErrno(int error, HostCall call) {
+  const DWORD code = FromTable(error);
+  switch (call) {
+    case HostCall::kAny:
+      return code;
+    case HostCall::kMakeName:
+      // The host says "no such file" for the folder the new name goes in; Windows names the path.
+      return error == ENOENT ? ERROR_PATH_NOT_FOUND : error == ENOTEMPTY ? ERROR_ALREADY_EXISTS : code;
+    case HostCall::kCopyFile:
+      // CopyFileA told not to replace answers "the file exists", not "already exists"; a missing
+      // target folder is a missing path.
+      return error == EEXIST ? ERROR_FILE_EXISTS : error == ENOENT ? ERROR_PATH_NOT_FOUND : code;
+    case HostCall::kOpenFolder:
+      // A file where a folder was asked for is "not a directory"; a lock another process holds is a
+      // sharing violation.
+      return error == ENOTDIR ? ERROR_DIRECTORY : error == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : code;
+    case HostCall::kRegistryRead:
+      // The registry reports a hive it cannot read as access denied or "cannot read", nothing else.
+      return code == ERROR_ACCESS_DENIED ? code : ERROR_CANTREAD;
+    case HostCall::kRegistryWrite:
+      // The registry's own few codes: a hive the process may not write is access denied whatever the
+      // reason (a read-only file system too), a full disk is a full disk, a missing folder a missing
+      // path; anything else "cannot write".
+      if (code == ERROR_WRITE_PROTECT || code == ERROR_ACCESS_DENIED) return ERROR_ACCESS_DENIED;
+      if (code == ERROR_DISK_FULL) return code;
+      if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return ERROR_PATH_NOT_FOUND;
+      return ERROR_CANTWRITE;
+    case HostCall::kStartProgram:
+      // WinExec answers only "not found", "path not found", "access denied", "bad format", and 0 for
+      // out of memory or resources.
+      if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_ACCESS_DENIED ||
+          code == ERROR_BAD_FORMAT)
+        return code;
+      return kWinExecOutOfResources;
+  }
+  return code;
+}
+
+bool Fail(int error, HostCall call) {
+  SetLastError(WindowsErrorFromErrno(error, call));
   return false;
 }
 
@@ -70,10 +112,15 @@ bool FailWith(DWORD code) {
 }
 
 DWORD MissingPathError(const std::string& host_path) {
-  auto slash = host_path.find_last_of('/');
-  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : host_path.substr(0, slash);
   struct stat st;
+  const std::string folder = FolderOf(host_path);
   return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
 }
+
+DWORD PathError(int error, const std::string& host_path) {
+  return error == ENOENT ? MissingPathError(host_path) : WindowsErrorFromErrno(error);
+}
+
+bool FailOnPath(int error, const std::string& host_path) { return FailWith(PathError(error, host_path)); }
 
 }  // namespace win::posix

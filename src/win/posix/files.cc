@@ -1,23 +1,25 @@
+// The file services over the host's files. A copy goes to a hidden temporary file beside its target
+// (host_io.h names and sweeps them), flushed and renamed over it. FolderLock is an advisory lock on the
+// folder itself (flock on a descriptor of the directory): nothing is written into the folder, which may
+// be read-only, and the kernel drops the lock with the process.
 #include "win/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <random>
 #include <vector>
 
 #include "win/codepage.h"
 #include "win/paths.h"
 #include "win/posix/errors.h"
 #include "win/posix/host_io.h"
+#include "win/posix/paths.h"
 #include "win/posix/process_state.h"
 
 namespace win {
@@ -27,47 +29,6 @@ using posix::Fail;
 using posix::FailWith;
 
 constexpr char kWindowsDirectory[] = "C:\\windows";
-
-std::string FolderOf(const std::string& host_path) {
-  auto slash = host_path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : host_path.substr(0, slash);
-}
-
-// A hidden name beside `host_path` that no other writer picks: pid and random bits.
-std::string TemporaryNameBeside(const std::string& host_path) {
-  static thread_local std::mt19937_64 random{std::random_device{}()};
-  char suffix[64];
-  std::snprintf(suffix, sizeof suffix, ".copy-%d-%016llx", static_cast<int>(getpid()),
-                static_cast<unsigned long long>(random()));
-  std::string base = host_path.substr(host_path.rfind('/') + 1);
-  return FolderOf(host_path) + "/." + base + suffix;
-}
-
-// Removes temporary copies for `host_path` left by a copier that was killed (its process is gone), so an
-// interrupted installation does not leave a program-sized hidden file behind for good. A copy whose
-// process still runs, or whose name does not parse, is left alone.
-void RemoveAbandonedCopies(const std::string& host_path) {
-  const std::string prefix = "." + host_path.substr(host_path.rfind('/') + 1) + ".copy-";
-  DIR* dir = opendir(FolderOf(host_path).c_str());
-  if (!dir) return;
-  while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name.compare(0, prefix.size(), prefix) != 0) continue;
-    char* end = nullptr;
-    long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
-    if (pid <= 0 || !end || *end != '-') continue;
-    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    unlinkat(dirfd(dir), name.c_str(), 0);
-  }
-  closedir(dir);
-}
-
-// Fails for a path that does not exist, with the "not found" Windows gives for it.
-bool FailMissing(const std::string& host_path) { return FailWith(posix::MissingPathError(host_path)); }
-
-bool FailFromErrno(int error, const std::string& host_path) {
-  return error == ENOENT ? FailMissing(host_path) : Fail(error);
-}
 
 // Copies the rest of `in` to `out`: in the kernel where it can, else through a large buffer.
 bool CopyBytes(int in, int out) {
@@ -100,8 +61,8 @@ bool CopyBytes(int in, int out) {
 // flushes it and renames it over `target` (or, with `no_replace`, to `target` only when that is free).
 // On failure the temporary file is gone, `target` is as it was, and errno tells why.
 bool CopyOpenFile(int in, const struct stat& source, const std::string& target, bool no_replace) {
-  RemoveAbandonedCopies(target);
-  std::string temp = TemporaryNameBeside(target);
+  posix::RemoveAbandonedTemporaries(target);
+  std::string temp = posix::TemporaryNameBeside(target);
   int out = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (out < 0) return false;
   const timespec times[2] = {source.st_atim, source.st_mtim};  // Windows keeps the last-write time
@@ -136,7 +97,7 @@ bool CopyOpenFile(int in, const struct stat& source, const std::string& target, 
 
 bool StatHost(const std::string& host, struct stat& st, bool follow) {
   if ((follow ? stat(host.c_str(), &st) : lstat(host.c_str(), &st)) == 0) return true;
-  return FailFromErrno(errno, host);
+  return posix::FailOnPath(errno, host);
 }
 
 }  // namespace
@@ -145,7 +106,7 @@ bool CreateDirectoryA(const std::string& path, const void* security_attributes) 
   if (security_attributes) return FailWith(ERROR_INVALID_PARAMETER);
   std::string host;
   if (!MapToHost(path, host)) return false;
-  if (mkdir(host.c_str(), 0777) != 0) return errno == ENOENT ? FailWith(ERROR_PATH_NOT_FOUND) : Fail(errno);
+  if (mkdir(host.c_str(), 0777) != 0) return Fail(errno, posix::HostCall::kMakeName);
   return true;
 }
 
@@ -155,7 +116,7 @@ bool DeleteFileA(const std::string& path) {
   struct stat st;
   if (!StatHost(host, st, false)) return false;
   if (S_ISDIR(st.st_mode)) return FailWith(ERROR_ACCESS_DENIED);
-  if (unlink(host.c_str()) != 0) return FailFromErrno(errno, host);
+  if (unlink(host.c_str()) != 0) return posix::FailOnPath(errno, host);
   return true;
 }
 
@@ -165,7 +126,7 @@ bool CopyFileA(const std::string& existing, const std::string& target, bool fail
   if (!MapToHost(existing, source_host) || !MapToHost(target, target_host)) return false;
   // Non-blocking, so that a pipe or device at the source cannot hang the open; only files are copied.
   int in = open(source_host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (in < 0) return FailFromErrno(errno, source_host);
+  if (in < 0) return posix::FailOnPath(errno, source_host);
   struct stat source;
   bool ok = fstat(in, &source) == 0 || Fail(errno);
   if (ok && !S_ISREG(source.st_mode)) ok = FailWith(ERROR_ACCESS_DENIED);
@@ -182,9 +143,7 @@ bool CopyFileA(const std::string& existing, const std::string& target, bool fail
       ok = FailWith(ERROR_ACCESS_DENIED);
   }
   if (ok && !CopyOpenFile(in, source, target_host, fail_if_exists)) {
-    ok = errno == EEXIST   ? FailWith(ERROR_FILE_EXISTS)
-         : errno == ENOENT ? FailWith(ERROR_PATH_NOT_FOUND)  // the target's folder is missing
-                           : Fail(errno);
+    ok = Fail(errno, posix::HostCall::kCopyFile);
   }
   close(in);
   return ok;
@@ -219,10 +178,8 @@ bool MoveFileA(const std::string& existing, const std::string& target) {
       return true;
     }
   }
-  if (error == EEXIST || error == ENOTEMPTY) return FailWith(ERROR_ALREADY_EXISTS);
-  if (error == ENOENT)
-    return FailWith(ERROR_PATH_NOT_FOUND);  // the source was there: the target's folder is not
-  return Fail(error);
+  // The source was there: a missing path is the target's folder.
+  return Fail(error, posix::HostCall::kMakeName);
 }
 
 UINT GetWindowsDirectoryA(char* buffer, UINT size) {
@@ -267,6 +224,41 @@ bool ListDirectory(const std::string& path, std::vector<FindData>& entries) {
   }
   closedir(dir);
   return true;
+}
+
+bool FileReadable(const std::string& path) {
+  std::string host;
+  if (!MapToHost(path, host)) return false;
+  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return posix::FailOnPath(errno, host);
+  struct stat st;
+  bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  close(fd);
+  if (!regular) SetLastError(ERROR_ACCESS_DENIED);
+  return regular;
+}
+
+bool FolderLock::TryAcquire(const std::string& folder) {
+  Release();
+  std::string host;
+  if (!MapToHost(folder, host)) return false;
+  int fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return errno == ENOENT ? posix::FailOnPath(errno, host) : Fail(errno, posix::HostCall::kOpenFolder);
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    int error = errno;
+    close(fd);
+    return Fail(error, posix::HostCall::kOpenFolder);
+  }
+  handle_ = fd;
+  return true;
+}
+
+void FolderLock::Release() {
+  if (handle_ < 0) return;
+  close(static_cast<int>(handle_));  // closing the only descriptor of this open drops the lock
+  handle_ = -1;
 }
 
 }  // namespace win

@@ -1,6 +1,8 @@
 // FindWindowA over Xlib: a short-lived connection to $DISPLAY per call. The top-level windows are the
 // root's children and, since window managers reparent clients into frames (some into a frame and a
 // wrapper inside it), the managed clients below them: the windows that carry WM_STATE.
+#include "win/find_window.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -10,7 +12,6 @@
 #include <string>
 
 #include "win/codepage.h"
-#include "win/process.h"
 
 namespace win {
 namespace {

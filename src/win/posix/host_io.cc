@@ -1,32 +1,24 @@
 #include "win/posix/host_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 namespace win::posix {
 namespace {
 
-std::string FolderOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
+constexpr char kTemporaryMark[] = ".tmp-";
 
-// A name no other writer picks: hidden, with the pid and random bits.
-std::string TemporaryNameBeside(const std::string& path) {
-  static thread_local std::mt19937_64 random{std::random_device{}()};
-  char suffix[64];
-  std::snprintf(suffix, sizeof suffix, ".tmp-%d-%016llx", static_cast<int>(getpid()),
-                static_cast<unsigned long long>(random()));
-  std::string folder = FolderOf(path);
-  std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-  return folder + "/." + base + suffix;
+std::string NameOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -43,6 +35,37 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
+std::string FolderOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string TemporaryNameBeside(const std::string& path) {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  char suffix[64];
+  std::snprintf(suffix, sizeof suffix, "%s%d-%016llx", kTemporaryMark, static_cast<int>(getpid()),
+                static_cast<unsigned long long>(random()));
+  return FolderOf(path) + "/." + NameOf(path) + suffix;
+}
+
+void RemoveAbandonedTemporaries(const std::string& path) {
+  const std::string prefix = "." + NameOf(path) + kTemporaryMark;
+  DIR* dir = opendir(FolderOf(path).c_str());
+  if (!dir) return;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    char* end = nullptr;
+    long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+    if (pid <= 0 || !end || *end != '-') continue;
+    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    unlinkat(dirfd(dir), name.c_str(), 0);
+  }
+  closedir(dir);
+}
+
 void SyncParentFolder(const std::string& path) {
   int dir = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return;
@@ -51,6 +74,7 @@ void SyncParentFolder(const std::string& path) {
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, unsigned mode, bool exact_mode) {
+  RemoveAbandonedTemporaries(path);
   std::string temp = TemporaryNameBeside(path);
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) return false;

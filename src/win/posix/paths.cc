@@ -12,6 +12,7 @@
 
 #include "win/codepage.h"
 #include "win/posix/errors.h"
+#include "win/posix/paths.h"
 #include "win/posix/process_state.h"
 
 namespace win {
@@ -252,8 +253,7 @@ bool SetCurrentDirectoryA(const std::string& path) {
   std::string full, host;
   if (!GetFullPathName(path, full) || !MapToHost(full, host)) return false;
   struct stat st;
-  if (stat(host.c_str(), &st) != 0)
-    return errno == ENOENT ? FailWith(posix::MissingPathError(host)) : posix::Fail(errno);
+  if (stat(host.c_str(), &st) != 0) return posix::FailOnPath(errno, host);
   if (!S_ISDIR(st.st_mode)) return FailWith(ERROR_DIRECTORY);
   if (chdir(host.c_str()) != 0) return posix::Fail(errno);
   auto& state = posix::State();

@@ -20,6 +20,7 @@
 #include "win/files.h"
 #include "win/paths.h"
 #include "win/posix/errors.h"
+#include "win/posix/paths.h"
 
 extern char** environ;
 
@@ -188,23 +189,6 @@ std::vector<std::string> Interpreter(const std::string& host) {
   return result;
 }
 
-UINT ErrorFromExecErrno(int error) {
-  switch (error) {
-    case ENOENT:
-      return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR:
-      return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-      return ERROR_ACCESS_DENIED;
-    case ENOEXEC:
-    case ELIBBAD:
-      return kBadFormat;
-    default:
-      return kOutOfResources;
-  }
-}
-
 // Runs `argv` detached: a middle process starts a new session and forks the program, then exits at
 // once and is reaped here, so the program belongs to init and leaves no zombie behind.
 UINT StartDetached(const std::vector<std::string>& argv) {
@@ -264,7 +248,9 @@ UINT StartDetached(const std::vector<std::string>& argv) {
   while ((n = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
   }
   close(report[0]);
-  return n == static_cast<ssize_t>(sizeof error) ? ErrorFromExecErrno(error) : kStarted;
+  return n == static_cast<ssize_t>(sizeof error)
+             ? posix::WindowsErrorFromErrno(error, posix::HostCall::kStartProgram)
+             : kStarted;
 }
 
 }  // namespace

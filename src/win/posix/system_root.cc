@@ -1,4 +1,4 @@
-#include "win/system_root.h"
+#include "win/posix/system_root.h"
 
 #include <pwd.h>
 #include <signal.h>
@@ -14,7 +14,9 @@
 #include "win/posix/errors.h"
 #include "win/posix/host_io.h"
 #include "win/posix/process_state.h"
+#include "win/posix/registry.h"
 #include "win/registry.h"
+#include "win/system_root.h"
 
 namespace win {
 namespace posix {

@@ -17,6 +17,7 @@
 
 #include "win/codepage.h"
 #include "win/paths.h"
+#include "win/posix/paths.h"
 
 // <poll.h> spells its bits as macros with the Windows names and other values; keep the host's under
 // names of their own and let the Windows names mean the Windows bits below.

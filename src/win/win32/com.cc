@@ -190,17 +190,4 @@ void CoTaskMemFree(void* memory) { ::CoTaskMemFree(memory); }
 
 int LiveComObjects() { return live_objects.load(); }
 
-std::string SystemErrorMessage(HRESULT hr) {
-  ::DWORD code = static_cast<::DWORD>(hr);
-  if ((code & 0xFFFF0000u) == 0x80070000u) code &= 0xFFFF;  // a Win32 error wrapped in an HRESULT
-  char* text = nullptr;
-  ::DWORD n = ::FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = n && text ? std::string(text, n) : std::string();
-  if (text) ::LocalFree(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
-  return message;
-}
-
 }  // namespace win

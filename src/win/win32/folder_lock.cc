@@ -46,16 +46,16 @@ bool FolderLock::TryAcquire(const std::string& folder) {
     ::SetLastError(ERROR_SHARING_VIOLATION);
     return false;
   }
-  fd_ = reinterpret_cast<std::intptr_t>(semaphore);
+  handle_ = reinterpret_cast<std::intptr_t>(semaphore);
   return true;
 }
 
 void FolderLock::Release() {
-  if (fd_ < 0) return;
-  ::HANDLE semaphore = reinterpret_cast<::HANDLE>(fd_);
+  if (handle_ < 0) return;
+  ::HANDLE semaphore = reinterpret_cast<::HANDLE>(handle_);
   ::ReleaseSemaphore(semaphore, 1, nullptr);
   ::CloseHandle(semaphore);
-  fd_ = -1;
+  handle_ = -1;
 }
 
 }  // namespace win

@@ -1,19 +1,21 @@
-// The Windows side of TempRoot: the tests run under Wine (scripts/wine-run.sh), where the system root is
-// the Wine prefix itself; its drive C is the folder drive_c of the prefix, reached through drive Z like
-// any host folder. A test gets the prefix to itself (the Windows test programs run one at a time), a
-// registry of its own (RegistrySandbox), and leaves behind nothing it made in the folders the installer
-// and the tests write to.
+// The Windows side of TempRoot: the tests run under Wine (scripts/wine-run.sh), where the system is the
+// Wine prefix and drive C is its own. A test gets the prefix to itself (the Windows test programs run
+// one at a time), a registry of its own (RegistrySandbox) whose shell folders point at the user's
+// profile, and leaves behind nothing it made in the folders the installer and the tests write to.
+#include "support/temp_root.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 
-#include "support/temp_root.h"
 #include "win/paths.h"
 #include "win/registry.h"
+#include "win/system_root.h"
 #include "win/win32/testing/registry_sandbox.h"
 
 namespace fs = std::filesystem;
@@ -23,9 +25,9 @@ namespace {
 
 // The folders whose new entries a test removes when it ends, as paths on drive C.
 std::vector<std::string> WatchedFolders() {
-  const char* user = std::getenv("USERNAME");
-  const std::string profile = std::string("C:/users/") + (user ? user : "root");
-  return {"C:/", "C:/windows", profile, profile + "/Desktop", profile + "/Start Menu/Programs"};
+  const std::string profile = "C:/users/" + win::ProfileUserName();
+  return {"C:/",   "C:/windows",         "C:/Program Files",
+          profile, profile + "/Desktop", profile + "/Start Menu/Programs"};
 }
 
 std::set<std::string> Entries(const std::string& folder) {
@@ -43,7 +45,8 @@ struct Snapshot {
   RegistrySandbox registry;
 };
 
-std::unique_ptr<Snapshot> current;
+// The snapshots of the roots alive, innermost last (a test may hold two installers at once).
+std::vector<std::unique_ptr<Snapshot>> snapshots;
 
 void SetString(win::HKEY key, const std::string& name, const std::string& value) {
   win::RegSetValueExA(key, name, win::REG_SZ, reinterpret_cast<const win::BYTE*>(value.c_str()),
@@ -55,20 +58,32 @@ void SetString(win::HKEY key, const std::string& name, const std::string& value)
 TempRoot::TempRoot() {
   const char* prefix = std::getenv("WINEPREFIX");
   if (!prefix || !*prefix) throw std::runtime_error("the Windows tests run under Wine (scripts/wine-run.sh)");
-  if (current) throw std::runtime_error("one TempRoot at a time on Windows");
-  host_ = std::string("Z:") + prefix;
+  // The root's own folder holds nothing of the system here (no hives, no drive folders): a fresh,
+  // empty folder of the test's.
   saved_cwd_ = fs::current_path().string();
-  current = std::make_unique<Snapshot>();
+  for (int attempt = 0; host_.empty(); ++attempt) {
+    fs::path folder = fs::temp_directory_path() / ("setup-root-" + std::to_string(std::random_device{}()) +
+                                                   "-" + std::to_string(attempt));
+    std::error_code ec;
+    if (fs::create_directory(folder, ec)) host_ = folder.string();
+    if (attempt > 100) throw std::runtime_error("cannot make a temporary folder");
+  }
+  snapshots.push_back(std::make_unique<Snapshot>());
+  Snapshot* current = snapshots.back().get();
   for (const auto& folder : WatchedFolders()) current->folders.emplace_back(folder, Entries(folder));
   current->hosts = ReadFile(kHosts);
   // The user's shell folders, as the emulation seeds them, in the sandboxed registry.
+  std::error_code ec;
   win::HKEY key = nullptr;
   win::RegCreateKeyExA(win::HKEY_CURRENT_USER,
                        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
                        win::KEY_ALL_ACCESS, &key, nullptr);
-  std::string profile = WatchedFolders()[2];
+  std::string profile = WatchedFolders()[3];
   for (char& c : profile)
     if (c == '/') c = '\\';
+  // Folders made here go again with the profile's other new entries.
+  fs::create_directories(WatchedFolders()[4], ec);
+  fs::create_directories(WatchedFolders()[5], ec);
   SetString(key, "Desktop", profile + "\\Desktop");
   SetString(key, "Start Menu", profile + "\\Start Menu");
   win::RegCloseKey(key);
@@ -78,6 +93,7 @@ TempRoot::TempRoot() {
 TempRoot::~TempRoot() {
   std::error_code ec;
   fs::current_path(saved_cwd_, ec);
+  Snapshot* current = snapshots.back().get();
   // Deepest folders first, so that a folder watched inside another is cleaned before it could go.
   for (auto it = current->folders.rbegin(); it != current->folders.rend(); ++it) {
     for (const auto& name : Entries(it->first)) {
@@ -90,8 +106,11 @@ TempRoot::~TempRoot() {
     }
   }
   std::ofstream(kHosts, std::ios::binary | std::ios::trunc) << current->hosts;
-  current.reset();
+  snapshots.pop_back();
+  fs::remove_all(host_, ec);
 }
+
+std::string TempRoot::drive_c() const { return "C:"; }
 
 std::string TempRoot::MapDrive(char, const std::string&) {
   throw std::runtime_error("drive mappings are the emulation's; Windows has its own drives");
@@ -117,3 +136,12 @@ bool TempRoot::Exists(const std::string& path) {
 }
 
 }  // namespace testing_support
+
+namespace win {
+// The tests name the profile folder as the emulation does; on Windows it is the user's own, where the
+// sandboxed shell folders of TempRoot point.
+std::string ProfileUserName() {
+  const char* user = std::getenv("USERNAME");
+  return user ? user : "root";
+}
+}  // namespace win

@@ -2,7 +2,8 @@
 // call reads the hive file afresh (writers replace it atomically, so a plain read sees a whole hive), and
 // each change is a read-modify-write under an exclusive flock on "<hive>.lock" beside it. The lock lives
 // in its own file because the hive itself is replaced by rename, which would leave a lock on the old one.
-#include <dirent.h>
+#include "win/posix/registry.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,7 +17,9 @@
 #include <unordered_set>
 
 #include "win/codepage.h"
+#include "win/posix/errors.h"
 #include "win/posix/host_io.h"
+#include "win/posix/system_root.h"
 #include "win/registry.h"
 #include "win/registry_text.h"
 #include "win/system_root.h"
@@ -79,32 +82,19 @@ std::string HivePath(HiveRoot root) {
   return SystemRootHostPath() + (root == HiveRoot::kLocalMachine ? "/system.reg" : "/user.reg");
 }
 
-std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
-
-LONG ReadError(int error) { return error == EACCES || error == EPERM ? ERROR_ACCESS_DENIED : ERROR_CANTREAD; }
+LONG ReadError(int error) {
+  return static_cast<LONG>(posix::WindowsErrorFromErrno(error, posix::HostCall::kRegistryRead));
+}
 
 LONG WriteError(int error) {
-  switch (error) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return ERROR_ACCESS_DENIED;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return ERROR_DISK_FULL;
-    case ENOENT:
-    case ENOTDIR:
-      return ERROR_PATH_NOT_FOUND;
-  }
-  return ERROR_CANTWRITE;
+  return static_cast<LONG>(posix::WindowsErrorFromErrno(error, posix::HostCall::kRegistryWrite));
 }
 
 // Write access to a hive is write access to its file, and to its folder, where the new file is made. A
 // missing hive is writable when its folder is.
 LONG CheckWritable(const std::string& path) {
   if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) return WriteError(errno);
-  if (faccessat(AT_FDCWD, FolderOf(path).c_str(), W_OK, AT_EACCESS) != 0) return WriteError(errno);
+  if (faccessat(AT_FDCWD, posix::FolderOf(path).c_str(), W_OK, AT_EACCESS) != 0) return WriteError(errno);
   return ERROR_SUCCESS;
 }
 
@@ -152,20 +142,6 @@ class HiveLock {
   int fd_ = -1;
 };
 
-// A writer killed mid-write leaves its temporary file beside the hive. Only a lock holder writes there,
-// so while we hold the lock any such file is a dead writer's.
-void RemoveStaleTemporaries(const std::string& path) {
-  std::string folder = FolderOf(path);
-  std::string prefix = "." + path.substr(folder.size() + 1) + ".tmp-";
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return;
-  while (dirent* entry = readdir(dir)) {
-    if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
-      unlinkat(dirfd(dir), entry->d_name, 0);
-  }
-  closedir(dir);
-}
-
 // `change` edits the hive and tells whether it changed anything; its result is the call's.
 using HiveChange = std::function<LONG(RegistryHive& hive, bool& changed)>;
 
@@ -191,7 +167,6 @@ LONG ChangeHive(HiveRoot root, const HiveChange& change) {
   struct stat st;
   bool kept = exists && stat(path.c_str(), &st) == 0;
   unsigned mode = kept ? st.st_mode & 07777 : 0644;
-  RemoveStaleTemporaries(path);
   if (!posix::WriteFileAtomically(path, after, mode, kept)) return WriteError(errno);
   return ERROR_SUCCESS;
 }

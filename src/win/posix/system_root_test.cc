@@ -1,4 +1,4 @@
-#include "win/system_root.h"
+#include "win/posix/system_root.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "support/temp_root.h"
+#include "win/system_root.h"
 #include "win/types.h"
 
 namespace win {

@@ -1,3 +1,4 @@
+// The last error of each thread, as GetLastError/SetLastError keep it.
 #include "win/types.h"
 
 namespace win {

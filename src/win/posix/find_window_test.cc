@@ -1,3 +1,5 @@
+#include "win/find_window.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,8 +12,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "win/process.h"
 
 // Xlib last: its macros (None, Bool) would break the test framework's headers.
 #include <X11/Xatom.h>

@@ -1,5 +1,8 @@
-// The registry store against real processes: file permissions of an ordinary user, writers racing each
-// other, and writers killed in the middle of a change.
+// The registry store's hive files: what a change leaves of a hand-written hive, hives edited or broken
+// behind the calls, file permissions of an ordinary user, writers racing each other and writers killed
+// in the middle of a change, and the seeding of the shell folders.
+#include "win/posix/registry.h"
+
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,18 +11,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <random>
 
+#include "support/registry_reader.h"
 #include "support/temp_root.h"
 #include "support/unprivileged.h"
+#include "win/posix/system_root.h"
 #include "win/registry.h"
 
 namespace win {
 namespace {
 
+using testing_support::ReadRegValue;
 using testing_support::TempRoot;
 
 LONG SetDword(HKEY key, const std::string& name, DWORD number) {
@@ -51,9 +58,17 @@ std::vector<std::string> Leftovers(const std::string& folder) {
   return names;
 }
 
+std::string Sz(const std::string& text) { return text + '\0'; }
+
+LONG Set(HKEY key, const std::string& name, DWORD type, const std::string& data) {
+  return RegSetValueExA(key, name, type, reinterpret_cast<const BYTE*>(data.data()),
+                        static_cast<DWORD>(data.size()));
+}
+
 class RegistryPosixTest : public testing::Test {
  protected:
   std::string SystemHive() const { return root_.host() + "/system.reg"; }
+  std::string UserHive() const { return root_.host() + "/user.reg"; }
 
   TempRoot root_;
 };
@@ -249,6 +264,128 @@ TEST_F(RegistryPosixTest, KilledWriterLeavesAWholeHiveWithEveryFinishedChange) {
   ASSERT_EQ(SetDword(key, "after", 1), ERROR_SUCCESS);
   EXPECT_TRUE(Leftovers(root_.host()).empty());
   EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+}
+
+// A hand-written hive with every kind of value; one value changes through the calls and every other
+// byte of the file stays as it was.
+TEST_F(RegistryPosixTest, ChangingOneValueKeepsEveryOtherByteOfTheHive) {
+  const std::string before =
+      "REGEDIT4\r\n"
+      "\r\n"
+      "[HKEY_LOCAL_MACHINE\\Software]\r\n"
+      "\r\n"
+      "[HKEY_LOCAL_MACHINE\\Software\\vnta]\r\n"
+      "@=\"default \\\"quoted\\\"\"\r\n"
+      "\"installdir\"=\"C:\\\\Program Files\\\\Vantiro\"\r\n"
+      "\"Caf\xe9\"=\"cr\xe8me \\\\ br\xfbl\xe9\\\"e\"\r\n"
+      "\"Count\"=dword:0000002a\r\n"
+      "\"Blob\"=hex:01,02,ff,00\r\n"
+      "\"Path\"=hex(2):25,53,59,53,25,5c,61,00\r\n"
+      "\"Multi\"=hex(7):61,00,62,00,00\r\n"
+      "\"Odd\"=hex(1):61,62\r\n"
+      "\r\n"
+      "[HKEY_LOCAL_MACHINE\\Software\\Zeta]\r\n"
+      "\"z\"=\"last\"\r\n"
+      "\r\n";
+  TempRoot::WriteFile(SystemHive(), before);
+
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "software\\VNTA", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  struct Expected {
+    const char* name;
+    DWORD type;
+    std::string data;
+  } expected[] = {
+      {"", REG_SZ, Sz("default \"quoted\"")},
+      {"INSTALLDIR", REG_SZ, Sz("C:\\Program Files\\Vantiro")},
+      {"caf\xc9", REG_SZ, Sz("cr\xe8me \\ br\xfbl\xe9\"e")},
+      {"Count", REG_DWORD, std::string("\x2a\0\0\0", 4)},
+      {"Blob", REG_BINARY, std::string("\x01\x02\xff\x00", 4)},
+      {"Path", REG_EXPAND_SZ, Sz("%SYS%\\a")},
+      {"Multi", REG_MULTI_SZ, std::string("a\0b\0\0", 5)},
+      {"Odd", REG_SZ, "ab"},
+  };
+  for (const auto& e : expected) {
+    auto value = ReadRegValue(HKEY_LOCAL_MACHINE, "software\\VNTA", e.name);
+    ASSERT_TRUE(value) << e.name;
+    EXPECT_EQ(value->type, e.type) << e.name;
+    EXPECT_EQ(value->bytes, e.data) << e.name;
+  }
+
+  ASSERT_EQ(Set(key, "installdir", REG_SZ, Sz("D:\\Apps\\\"V\"")), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+  std::string after = before;
+  std::string old_line = "\"installdir\"=\"C:\\\\Program Files\\\\Vantiro\"";
+  after.replace(after.find(old_line), old_line.size(), "\"installdir\"=\"D:\\\\Apps\\\\\\\"V\\\"\"");
+  EXPECT_EQ(TempRoot::ReadFile(SystemHive()), after);
+}
+
+TEST_F(RegistryPosixTest, KeyRemovedFromTheFileBehindAnOpenHandle) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Gone", KEY_ALL_ACCESS, &key, nullptr),
+            ERROR_SUCCESS);
+  TempRoot::WriteFile(UserHive(), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n\r\n");
+  EXPECT_EQ(Set(key, "x", REG_SZ, Sz("x")), ERROR_KEY_DELETED);
+  EXPECT_EQ(RegQueryValueExA(key, "x", nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
+  EXPECT_EQ(TempRoot::ReadFile(UserHive()), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n\r\n");
+  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+}
+
+TEST_F(RegistryPosixTest, MalformedHiveIsReportedAndNeverRewritten) {
+  const std::string broken =
+      "REGEDIT4\r\n"
+      "\r\n"
+      "[HKEY_LOCAL_MACHINE\\Software]\r\n"
+      "\"good\"=\"1\"\r\n"
+      "\"bad\"=hex:0g\r\n";
+  TempRoot::WriteFile(SystemHive(), broken);
+
+  HKEY key = nullptr;
+  testing::internal::CaptureStderr();
+  LONG create = RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\vnta", KEY_ALL_ACCESS, &key, nullptr);
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(create, ERROR_BADDB);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BADDB));
+  EXPECT_EQ(said, SystemHive() + ":5: bad hex byte '0g'\n");
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Set(HKEY_LOCAL_MACHINE, "x", REG_SZ, Sz("x")), ERROR_BADDB);
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", KEY_READ, &key), ERROR_BADDB);
+  EXPECT_EQ(RegQueryValueExA(HKEY_LOCAL_MACHINE, "x", nullptr, nullptr, nullptr), ERROR_BADDB);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(TempRoot::ReadFile(SystemHive()), broken);
+
+  // The other hive is unaffected.
+  EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\vnta", KEY_ALL_ACCESS, &key, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+}
+
+// The shell-folder values the root is seeded with: a fresh root has them; seeding again fills only
+// what is missing, keeps what the user set, and leaves a complete hive byte for byte as it was.
+TEST_F(RegistryPosixTest, SeedingFillsOnlyMissingShellFolders) {
+  const std::string shell_folders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  const std::string profile = "C:\\users\\" + ProfileUserName() + "\\";
+  auto value = [&](const std::string& name) {
+    auto read = ReadRegValue(HKEY_CURRENT_USER, shell_folders, name);
+    return read && read->type == REG_SZ ? read->text() : "(missing)";
+  };
+  EXPECT_EQ(value("Desktop"), profile + "Desktop");
+
+  TempRoot::WriteFile(UserHive(), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" + shell_folders +
+                                      "]\r\n\"desktop\"=\"D:\\\\Mine\"\r\n\r\n");
+  ASSERT_TRUE(SeedUserShellFolders());
+  EXPECT_EQ(value("Desktop"), "D:\\Mine");
+  EXPECT_EQ(value("Start Menu"), profile + "Start Menu");
+
+  const std::string seeded = TempRoot::ReadFile(UserHive());
+  ASSERT_TRUE(SeedUserShellFolders());
+  EXPECT_EQ(TempRoot::ReadFile(UserHive()), seeded);
+
+  std::remove(UserHive().c_str());
+  ASSERT_TRUE(SeedUserShellFolders());
+  EXPECT_EQ(value("Desktop"), profile + "Desktop");
+  EXPECT_EQ(value("Start Menu"), profile + "Start Menu");
 }
 
 }  // namespace

@@ -1,0 +1,108 @@
+// What only the emulation's file services have: the hidden temporary files copies write beside their
+// targets and the sweep of those a killed copier left, the host's file-size limit, and folder locks
+// that the kernel drops with their process.
+#include "win/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <iterator>
+#include <string>
+
+#include "support/temp_root.h"
+
+namespace win {
+namespace {
+
+using testing_support::TempRoot;
+
+// A root with the folders C:\src and C:\dst.
+class HostFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* folder : {"/src", "/dst"}) std::filesystem::create_directories(c_ + folder);
+  }
+  static long EntriesIn(const std::string& folder) {
+    using std::filesystem::directory_iterator;
+    return std::distance(directory_iterator(folder), directory_iterator{});
+  }
+
+  TempRoot root_;
+  const std::string c_ = root_.drive_c();
+};
+
+// A copy killed midway leaves its hidden temporary file; the next copy to that name removes it, but
+// never one whose copier is still running, nor another name's.
+TEST(FilesAbandonedTemporaries, NextCopyRemovesWhatADeadCopierLeft) {
+  TempRoot root;
+  const std::string folder = root.drive_c() + "/dir";
+  TempRoot::WriteFile(root.drive_c() + "/source.bin", "new");
+  pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  waitpid(dead, nullptr, 0);
+  const std::string abandoned = folder + "/.target.bin.tmp-" + std::to_string(dead) + "-00000000deadbeef";
+  const std::string running = folder + "/.target.bin.tmp-" + std::to_string(getpid()) + "-00000000feedface";
+  const std::string other = folder + "/.other.bin.tmp-" + std::to_string(dead) + "-0000000000000001";
+  for (const auto& f : {abandoned, running, other}) TempRoot::WriteFile(f, "partial");
+
+  ASSERT_TRUE(CopyFileA("C:\\source.bin", "C:\\dir\\target.bin", false));
+  EXPECT_EQ(TempRoot::ReadFile(folder + "/target.bin"), "new");
+  EXPECT_FALSE(TempRoot::Exists(abandoned));
+  EXPECT_TRUE(TempRoot::Exists(running));
+  EXPECT_TRUE(TempRoot::Exists(other));  // another name's leftovers wait for a copy to that name
+}
+
+// A write past the process's file-size limit fails with "disk full" rather than killing the process,
+// and leaves the old target and no temporary file.
+TEST_F(HostFilesTest, CopyPastTheFileSizeLimitFailsCleanly) {
+  root_.WriteFile(c_ + "/src/big.bin", std::string(256 * 1024, 'b'));
+  root_.WriteFile(c_ + "/dst/big.bin", "old");
+  // The limit applies to the whole process: take it in a child.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit limit{64 * 1024, RLIM_INFINITY};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
+    if (CopyFileA("C:\\src\\big.bin", "C:\\dst\\big.bin", false)) _exit(11);
+    _exit(GetLastError() == ERROR_DISK_FULL ? 0 : 12);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(root_.ReadFile(c_ + "/dst/big.bin"), "old");
+  EXPECT_EQ(EntriesIn(c_ + "/dst"), 1);
+}
+
+// The hold goes with its holder, even one killed outright: the kernel drops the lock with the process.
+TEST_F(HostFilesTest, FolderLockDiesWithItsHolder) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    FolderLock theirs;
+    char taken = theirs.TryAcquire("C:\\src") ? 'y' : 'n';
+    if (write(ready[1], &taken, 1) != 1) _exit(1);
+    pause();  // holds until killed
+    _exit(0);
+  }
+  char taken = 0;
+  ASSERT_EQ(read(ready[0], &taken, 1), 1);
+  EXPECT_EQ(taken, 'y');
+  FolderLock mine;
+  EXPECT_FALSE(mine.TryAcquire("C:\\src"));
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  EXPECT_TRUE(mine.TryAcquire("C:\\src")) << "a killed holder holds nothing";
+  close(ready[0]);
+  close(ready[1]);
+}
+
+}  // namespace
+}  // namespace win
