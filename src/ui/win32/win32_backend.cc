@@ -1241,6 +1241,17 @@ void Win32Backend::FormShown(TForm& form) {
     ::SetWindowPos(p->hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     form.Placed = true;
   }
+  // A modal form stays above the form it interrupts: that form owns it while it is up (the window
+  // manager keeps an owned window over its owner). Every other form the application's window owns.
+  HWND owner = s.application_window;
+  if (Application && Application->TopModalForm() == &form) {
+    const auto& modal = Application->ModalForms();
+    TForm* below = modal.size() > 1 ? modal[modal.size() - 2] : Application->MainForm();
+    Peer* bp = below && below != &form ? PeerOf(*below) : nullptr;
+    if (bp && bp->hwnd && ::IsWindowVisible(bp->hwnd)) owner = bp->hwnd;
+  }
+  if (reinterpret_cast<HWND>(::GetWindowLongPtrA(p->hwnd, GWLP_HWNDPARENT)) != owner)
+    ::SetWindowLongPtrA(p->hwnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
   s.EnableForms(nullptr);
   ::ShowWindow(p->hwnd, ::IsWindowEnabled(p->hwnd) ? SW_SHOW : SW_SHOWNA);
   if (::IsWindowEnabled(p->hwnd)) ::SetForegroundWindow(p->hwnd);
