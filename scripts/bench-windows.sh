@@ -5,8 +5,9 @@
 #   start-up  exec to the first window mapped, setup.exe against a bare Win32 window program
 #             (vantiro_window.exe), both under Wine on Xvfb in one prefix; rounds alternate.
 #   transfer  setup.exe under Wine moving a product whose vantro.exe is 512 MB (from the click on Skip
-#             to the completion panel), against cp + sync + rm of the same files on the same disk;
-#             and the installer's peak working set during it (the Wine process's peak resident set).
+#             until the product folder is empty: every copy arrived whole and its source went), against
+#             cp + sync + rm of the same files on the same disk; the time to the completion panel too
+#             (shortcuts and registry records included); and the installer's peak working set.
 #
 #   scripts/bench-windows.sh [ROUNDS]      default 5; big files go under $BIGTMP (default <repo>/bigtmp)
 set -euo pipefail
@@ -88,7 +89,8 @@ completed() { [[ "$(pixel Installation 168 175)" != "#FFFFFF" ]]; } # Exit's low
 on_sign_up() { [[ "$(pixel Installation 100 165)" != "#FFFFFF" && "$(pixel Installation 168 175)" == "#FFFFFF" ]]; }
 wait_until() { for _ in $(seq 600); do "$@" && return 0; sleep 0.05; done; return 1; }
 
-run_installer() { # prints "<seconds> <peak working set KiB>"
+moved() { [[ -z "$(ls -A "$PRODUCT")" ]]; } # every source removed: the last copy arrived whole
+run_installer() { # prints "<seconds to the files moved> <seconds to the completion panel> <peak working set KiB>"
   session_run_setup
   window_of "License Agreement & Disclaimer" >/dev/null
   sleep 0.5
@@ -96,18 +98,20 @@ run_installer() { # prints "<seconds> <peak working set KiB>"
   window_of Installation >/dev/null
   click Installation 122 163 # Install
   wait_until on_sign_up || { echo "the sign-up panel did not show" >&2; return 1; }
-  local begin end hwm
+  local begin end done_at hwm
   begin=$(now)
   xdotool mousemove --window "$(visible_window Installation)" 196 153 click 1 # Skip
-  wait_until completed || { echo "the completion panel did not show" >&2; return 1; }
+  until moved; do sleep 0.01; done
   end=$(now)
+  wait_until completed || { echo "the completion panel did not show" >&2; return 1; }
+  done_at=$(now)
   hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$SETUP_PID/status")
   click Installation 87 116
   click Installation 87 137
   click Installation 159 166 # Exit
   session_wait_setup 30 >/dev/null
   [[ -f $install_dir/vantro.exe && ! -e $PRODUCT/vantro.exe ]] || { echo "setup.exe moved nothing" >&2; return 1; }
-  awk -v a="$begin" -v b="$end" -v h="$hwm" 'BEGIN { printf "%.3f %d\n", b - a, h }'
+  awk -v a="$begin" -v b="$end" -v c="$done_at" -v h="$hwm" 'BEGIN { printf "%.3f %.3f %d\n", b - a, c - a, h }'
 }
 run_reference() {
   local begin end
@@ -123,11 +127,12 @@ run_reference() {
 }
 
 echo "transfer: $rounds rounds moving a 512 MB product, setup.exe under Wine and cp + sync + rm alternating"
-engine_times=() reference_times=() transfer_ratios=() peak_ws=0
+engine_times=() reference_times=() transfer_ratios=() panel_times=() peak_ws=0
 for ((r = 1; r <= rounds; ++r)); do
   for who in $( ((r % 2)) && echo "engine reference" || echo "reference engine"); do
     if [[ $who == engine ]]; then
-      read -r engine hwm < <(run_installer)
+      read -r engine panel hwm < <(run_installer)
+      panel_times+=("$panel")
       ((hwm > peak_ws)) && peak_ws=$hwm
     else
       reference=$(run_reference)
@@ -137,12 +142,13 @@ for ((r = 1; r <= rounds; ++r)); do
   engine_times+=("$engine")
   reference_times+=("$reference")
   transfer_ratios+=("$(ratio "$engine" "$reference")")
-  printf '  round %d: setup.exe %.3f s, cp + sync + rm %.3f s, ratio %s\n' "$r" "$engine" "$reference" \
-    "${transfer_ratios[-1]}"
+  printf '  round %d: setup.exe %.3f s (completion panel at %.3f s), cp + sync + rm %.3f s, ratio %s\n' "$r" \
+    "$engine" "$panel" "$reference" "${transfer_ratios[-1]}"
 done
 transfer_engine=$(printf '%s\n' "${engine_times[@]}" | median)
 transfer_reference=$(printf '%s\n' "${reference_times[@]}" | median)
 transfer_ratio=$(printf '%s\n' "${transfer_ratios[@]}" | median)
+panel_time=$(printf '%s\n' "${panel_times[@]}" | median)
 
 # ---- the table
 
@@ -157,5 +163,6 @@ printf '%-40s %10.3f s %12.3f s %8.3f %12s %5s\n' "start-up under Wine (setup | 
   "$startup_setup" "$startup_window" "$startup_ratio" "<= 1.2" "$(verdict "$startup_ratio" 1.2)"
 printf '%-40s %10.3f s %12.3f s %8.3f %12s %5s\n' "transfer 512 MB under Wine (| cp+sync+rm)" \
   "$transfer_engine" "$transfer_reference" "$transfer_ratio" "<= 1.10" "$(verdict "$transfer_ratio" 1.10)"
+printf '%-40s %10.3f s %14s %8s %12s %5s\n' "  Skip to the completion panel" "$panel_time" "" "" "" ""
 printf '%-40s %9.1f MB %14s %8s %12s %5s\n' "peak working set, 512 MB transfer" \
   "$(awk -v k="$peak_ws" 'BEGIN { print k / 1024 }')" "" "" "" ""

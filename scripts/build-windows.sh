@@ -6,10 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
-for arch in i686:build-win32 x86_64:build-win64; do
-  dir=${arch#*:}
-  cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-${arch%%:*}.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The i686 build is the release artifact: built for size (setup.exe stays within 512 KB).
+for arch in i686:build-win32:MinSizeRel x86_64:build-win64:RelWithDebInfo; do
+  IFS=: read -r cpu dir build_type <<<"$arch"
+  cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-$cpu.cmake" \
+    -DCMAKE_BUILD_TYPE="$build_type" >/dev/null
   cmake --build "$dir" -j"$(nproc)" "${targets[@]}"
 done
 bash scripts/check-win32.sh build-win32

@@ -4,7 +4,7 @@
 #   scripts/check-win32.sh [BUILD_DIR]        default build-win32
 set -euo pipefail
 dir=${1:-build-win32}
-system_dlls='^(kernel32|user32|gdi32|advapi32|ole32|oleaut32|shell32|comctl32|comdlg32|gdiplus|ws2_32|msvcrt|ntdll|uuid|shlwapi|version|winmm|imm32|rpcrt4|bcrypt|crypt32|secur32|api-ms-win-[a-z0-9-]+)\.dll$'
+system_dlls='^(kernel32|user32|gdi32|advapi32|ole32|oleaut32|shell32|comctl32|comdlg32|ws2_32|msvcrt|ntdll|uuid|shlwapi|version|winmm|imm32|rpcrt4|bcrypt|crypt32|secur32|api-ms-win-[a-z0-9-]+)\.dll$'
 mapfile -t programs < <(find "$dir" -name '*.exe' -not -path '*/CMakeFiles/*' -not -path '*/wine-prefix/*' | sort)
 if ((${#programs[@]} == 0)); then
   echo "check-win32: no programs in $dir"

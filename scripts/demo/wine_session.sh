@@ -10,9 +10,14 @@ WINESERVER=/usr/lib/wine/wineserver64
 wine_env() {
   export WINEPREFIX="$WINROOT" WINEARCH=win64 WINEDEBUG=-all WINELOADER=$WINE
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" # no Mono/Gecko prompts, no menu entries
-  export HOME="$WORK/home"                                         # Wine wants a HOME its user owns
-  mkdir -p "$HOME"
+  export HOME="$WORK/home" # Wine wants a HOME its user owns
+  # Wine links the profile's Desktop to $HOME/Desktop, or to $HOME itself when there is none.
+  mkdir -p "$HOME/Desktop"
 }
+
+# The sign-up receiver listens on an address of its own by default, apart from the Linux sessions'.
+eval "$(declare -f session_start | sed '1s/session_start/session_start_common/')"
+session_start() { session_start_common "$1" "$2" "${3:-127.0.0.88}"; }
 
 # wine_template BUILD_DIR: the prefix every session copies, made once (under a lock) per build folder.
 wine_template() {
@@ -21,7 +26,7 @@ wine_template() {
     flock 9
     [ -e "$template/.made" ] && exit 0
     rm -rf "$template" "$template-home"
-    mkdir -p "$template-home"
+    mkdir -p "$template-home/Desktop"
     export WINEPREFIX="$template" WINEARCH=win64 WINEDEBUG=-all WINELOADER=$WINE HOME="$template-home"
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     unset DISPLAY
@@ -102,4 +107,20 @@ eval "$(declare -f session_stop | sed '1s/session_stop/session_stop_processes/')
 session_stop() {
   session_stop_processes
   if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then "$WINESERVER" -k 2>/dev/null || true; fi
+}
+
+# Wine draws the buttons in its light theme, white inside a grey line: the pages are told apart by the
+# lower edge of the same buttons (Quit's, OK's, Exit's), at points that are white on the other pages.
+page_of_main() {
+  local quit ok exit_
+  quit=$(pixel Installation 240 175)
+  ok=$(pixel Installation 100 165)
+  exit_=$(pixel Installation 168 175)
+  case "$quit/$ok/$exit_" in
+    '#FFFFFF/#FFFFFF/#FFFFFF') echo installing ;;
+    '#FFFFFF/#FFFFFF/'*) echo completed ;;
+    '#FFFFFF/'*'/#FFFFFF') echo sign-up ;;
+    *'/#FFFFFF/'*) echo options ;;
+    *) echo "unknown ($quit/$ok/$exit_)" ;;
+  esac
 }

@@ -1,6 +1,6 @@
 #include "win/hosts_file.h"
 
-#include <sstream>
+#include <vector>
 
 #include "win/codepage.h"
 
@@ -31,16 +31,28 @@ bool ParseDottedAddress(const std::string& text, std::uint32_t& address) {
   return true;
 }
 
-bool FindInHostsFile(std::istream& hosts, const std::string& name, std::uint32_t& address) {
-  std::string line;
-  while (std::getline(hosts, line)) {
-    if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-    std::istringstream fields(line);
-    std::string field;
+bool FindInHostsFile(std::string_view hosts, const std::string& name, std::uint32_t& address) {
+  while (!hosts.empty()) {
+    std::size_t end = hosts.find_first_of("\r\n");
+    std::string_view line = hosts.substr(0, end);
+    hosts = end == std::string_view::npos ? std::string_view() : hosts.substr(end + 1);
+    if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    // The line's fields, separated by blanks.
+    std::vector<std::string> fields;
+    for (std::size_t i = 0; i < line.size();) {
+      if (line[i] == ' ' || line[i] == '\t' || line[i] == '\v' || line[i] == '\f') {
+        ++i;
+        continue;
+      }
+      std::size_t stop = line.find_first_of(" \t\v\f", i);
+      if (stop == std::string_view::npos) stop = line.size();
+      fields.emplace_back(line.substr(i, stop - i));
+      i = stop;
+    }
     std::uint32_t line_address;
-    if (!(fields >> field) || !ParseDottedAddress(field, line_address)) continue;
-    while (fields >> field) {
-      if (EqualNoCase(field, name)) {
+    if (fields.empty() || !ParseDottedAddress(fields[0], line_address)) continue;
+    for (std::size_t f = 1; f < fields.size(); ++f) {
+      if (EqualNoCase(fields[f], name)) {
         address = line_address;
         return true;
       }

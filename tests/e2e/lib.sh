@@ -399,24 +399,6 @@ if [ -n "$E2E_WINE" ]; then
   reg_has_key() { wine_has_key "$2"; }
 fi
 
-# Wine draws the buttons in its light theme, white inside a grey line: the pages are told apart by the
-# lower edge of the same buttons (Quit's, OK's, Exit's), at points that are white on the other pages.
-if [ -n "$E2E_WINE" ]; then
-  page_of_main() {
-    local quit ok exit_
-    quit=$(pixel Installation 240 175)
-    ok=$(pixel Installation 100 165)
-    exit_=$(pixel Installation 168 175)
-    case "$quit/$ok/$exit_" in
-      '#FFFFFF/#FFFFFF/#FFFFFF') echo installing ;;
-      '#FFFFFF/#FFFFFF/'*) echo completed ;;
-      '#FFFFFF/'*'/#FFFFFF') echo sign-up ;;
-      *'/#FFFFFF/'*) echo options ;;
-      *) echo "unknown ($quit/$ok/$exit_)" ;;
-    esac
-  }
-fi
-
 # A Wine program's first window may take a while on a fresh prefix of a busy machine.
 if [ -n "$E2E_WINE" ]; then
   wait_window() { wait_for "${2:-30}" "a window titled '$1'" has_window "$1"; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -128,6 +129,7 @@ std::string WindowText(HWND hwnd) {
   return text;
 }
 
+struct GdiPlus;
 LRESULT CALLBACK ApplicationProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ContainerProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ImageProc(HWND, UINT, WPARAM, LPARAM);
@@ -153,7 +155,7 @@ struct Win32Backend::State {
   std::map<COLORREF, HBRUSH> brushes;
   HANDLE socket_event = nullptr;
   std::set<std::uintptr_t> selected_sockets;  // sockets tied to socket_event
-  ULONG_PTR gdiplus_token = 0;
+  std::unique_ptr<GdiPlus> gdiplus = std::make_unique<GdiPlus>();
 
   static State* instance;  // window procedures have no other way in
 
@@ -229,34 +231,80 @@ HBRUSH Win32Backend::State::BrushFor(COLORREF color) {
 
 namespace {
 
-// Decodes a PNG (or any picture GDI+ reads) into a bitmap, transparent parts on `background`.
-HBITMAP DecodePicture(std::string_view bytes, COLORREF background, int& width, int& height) {
-  namespace gp = Gdiplus::DllExports;
-  HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-  if (!memory) return nullptr;
-  std::copy(bytes.begin(), bytes.end(), static_cast<char*>(::GlobalLock(memory)));
-  ::GlobalUnlock(memory);
-  IStream* stream = nullptr;
-  if (::CreateStreamOnHGlobal(memory, TRUE, &stream) != S_OK) {
-    ::GlobalFree(memory);
-    return nullptr;
+// GDI+, loaded on the first picture rather than imported: a program shown without pictures (or a
+// system without GDI+) starts without it.
+struct GdiPlus {
+  using Startup = decltype(&Gdiplus::GdiplusStartup);
+  using Shutdown = decltype(&Gdiplus::GdiplusShutdown);
+  using FromStream = decltype(&Gdiplus::DllExports::GdipCreateBitmapFromStream);
+  using Width = decltype(&Gdiplus::DllExports::GdipGetImageWidth);
+  using Height = decltype(&Gdiplus::DllExports::GdipGetImageHeight);
+  using ToBitmap = decltype(&Gdiplus::DllExports::GdipCreateHBITMAPFromBitmap);
+  using Dispose = decltype(&Gdiplus::DllExports::GdipDisposeImage);
+
+  HMODULE module = nullptr;
+  ULONG_PTR token = 0;
+  Shutdown shutdown = nullptr;
+  FromStream from_stream = nullptr;
+  Width width = nullptr;
+  Height height = nullptr;
+  ToBitmap to_bitmap = nullptr;
+  Dispose dispose = nullptr;
+
+  template <class F>
+  void Find(F& f, const char* name) {
+    f = reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
   }
-  Gdiplus::GpBitmap* picture = nullptr;
-  HBITMAP bitmap = nullptr;
-  if (gp::GdipCreateBitmapFromStream(stream, &picture) == Gdiplus::Ok) {
-    UINT w = 0, h = 0;
-    gp::GdipGetImageWidth(picture, &w);
-    gp::GdipGetImageHeight(picture, &h);
-    Gdiplus::ARGB argb =
-        0xFF000000u | (GetRValue(background) << 16) | (GetGValue(background) << 8) | GetBValue(background);
-    if (gp::GdipCreateHBITMAPFromBitmap(picture, &bitmap, argb) != Gdiplus::Ok) bitmap = nullptr;
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
-    gp::GdipDisposeImage(picture);
+  bool Start() {
+    if (token) return true;
+    if (!module) module = ::LoadLibraryA("gdiplus.dll");
+    if (!module) return false;
+    Startup startup = nullptr;
+    Find(startup, "GdiplusStartup");
+    Find(shutdown, "GdiplusShutdown");
+    Find(from_stream, "GdipCreateBitmapFromStream");
+    Find(width, "GdipGetImageWidth");
+    Find(height, "GdipGetImageHeight");
+    Find(to_bitmap, "GdipCreateHBITMAPFromBitmap");
+    Find(dispose, "GdipDisposeImage");
+    if (!startup || !shutdown || !from_stream || !width || !height || !to_bitmap || !dispose) return false;
+    Gdiplus::GdiplusStartupInput input;
+    if (startup(&token, &input, nullptr) != Gdiplus::Ok) token = 0;
+    return token != 0;
   }
-  stream->Release();
-  return bitmap;
-}
+  ~GdiPlus() {
+    if (token) shutdown(token);
+    if (module) ::FreeLibrary(module);
+  }
+
+  // Decodes a PNG (or any picture GDI+ reads) into a bitmap, transparent parts on `background`.
+  HBITMAP Decode(std::string_view bytes, COLORREF background, int& picture_width, int& picture_height) {
+    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    if (!memory) return nullptr;
+    std::copy(bytes.begin(), bytes.end(), static_cast<char*>(::GlobalLock(memory)));
+    ::GlobalUnlock(memory);
+    IStream* stream = nullptr;
+    if (::CreateStreamOnHGlobal(memory, TRUE, &stream) != S_OK) {
+      ::GlobalFree(memory);
+      return nullptr;
+    }
+    Gdiplus::GpBitmap* picture = nullptr;
+    HBITMAP bitmap = nullptr;
+    if (from_stream(stream, &picture) == Gdiplus::Ok) {
+      UINT w = 0, h = 0;
+      width(picture, &w);
+      height(picture, &h);
+      Gdiplus::ARGB argb =
+          0xFF000000u | (GetRValue(background) << 16) | (GetGValue(background) << 8) | GetBValue(background);
+      if (to_bitmap(picture, &bitmap, argb) != Gdiplus::Ok) bitmap = nullptr;
+      picture_width = static_cast<int>(w);
+      picture_height = static_cast<int>(h);
+      dispose(picture);
+    }
+    stream->Release();
+    return bitmap;
+  }
+};
 
 }  // namespace
 
@@ -267,13 +315,9 @@ void Win32Backend::State::SyncPicture(Peer& p, TImage& image) {
   if (p.bitmap) ::DeleteObject(p.bitmap);
   p.bitmap = nullptr;
   if (data.empty()) return;
-  if (!gdiplus_token) {
-    Gdiplus::GdiplusStartupInput input;
-    if (Gdiplus::GdiplusStartup(&gdiplus_token, &input, nullptr) != Gdiplus::Ok) gdiplus_token = 0;
-  }
   // A picture that cannot be read shows as nothing, as an empty picture would.
   TColor behind = image.Parent() ? image.Parent()->ColorUsed() : clBtnFace;
-  if (gdiplus_token) p.bitmap = DecodePicture(data, Rgb(behind), p.bitmap_w, p.bitmap_h);
+  if (gdiplus->Start()) p.bitmap = gdiplus->Decode(data, Rgb(behind), p.bitmap_w, p.bitmap_h);
 }
 
 // ---- windows for forms and controls
@@ -1138,7 +1182,7 @@ Win32Backend::~Win32Backend() {
   for (auto& [key, font] : s.fonts) ::DeleteObject(font);
   for (auto& [color, brush] : s.brushes) ::DeleteObject(brush);
   if (s.socket_event) ::CloseHandle(s.socket_event);
-  if (s.gdiplus_token) Gdiplus::GdiplusShutdown(s.gdiplus_token);
+  s.gdiplus.reset();
   for (const char* name : {kApplicationClass, kFormClass, kPanelClass, kImageClass})
     ::UnregisterClassA(name, s.module);
   State::instance = nullptr;
@@ -1197,6 +1241,17 @@ void Win32Backend::FormShown(TForm& form) {
     ::SetWindowPos(p->hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     form.Placed = true;
   }
+  // A modal form stays above the form it interrupts: that form owns it while it is up (the window
+  // manager keeps an owned window over its owner). Every other form the application's window owns.
+  HWND owner = s.application_window;
+  if (Application && Application->TopModalForm() == &form) {
+    const auto& modal = Application->ModalForms();
+    TForm* below = modal.size() > 1 ? modal[modal.size() - 2] : Application->MainForm();
+    Peer* bp = below && below != &form ? PeerOf(*below) : nullptr;
+    if (bp && bp->hwnd && ::IsWindowVisible(bp->hwnd)) owner = bp->hwnd;
+  }
+  if (reinterpret_cast<HWND>(::GetWindowLongPtrA(p->hwnd, GWLP_HWNDPARENT)) != owner)
+    ::SetWindowLongPtrA(p->hwnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
   s.EnableForms(nullptr);
   ::ShowWindow(p->hwnd, ::IsWindowEnabled(p->hwnd) ? SW_SHOW : SW_SHOWNA);
   if (::IsWindowEnabled(p->hwnd)) ::SetForegroundWindow(p->hwnd);

@@ -4,7 +4,6 @@
 #include "win/winsock.h"
 
 #include <atomic>
-#include <fstream>
 
 #include "win/files.h"
 #include "win/hosts_file.h"
@@ -41,8 +40,18 @@ int FailedWith(int wsa) {
 }
 
 bool LookUpHostsFile(const std::string& name, std::uint32_t& address) {
-  std::ifstream in(WindowsDirectory() + "\\system32\\drivers\\etc\\hosts");
-  return in && FindInHostsFile(in, name, address);
+  const std::string path = WindowsDirectory() + "\\system32\\drivers\\etc\\hosts";
+  ::HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  std::string text;
+  char chunk[4096];
+  ::DWORD got = 0;
+  // A hosts file is small; one that is not is read no further than a megabyte.
+  while (text.size() < (1u << 20) && ::ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0)
+    text.append(chunk, got);
+  ::CloseHandle(file);
+  return FindInHostsFile(text, name, address);
 }
 
 bool UnderInvalid(const std::string& name) {

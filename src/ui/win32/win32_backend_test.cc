@@ -1,0 +1,215 @@
+// The Win32 backend under Wine (its null display driver will do: windows, focus and activation are
+// user32's). Input is given to the native windows as the system delivers it (a click message, typed
+// characters, a key press); what the tests check is what the controls became and what the windows show.
+#include "ui/win32/win32_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ui/application.h"
+#include "ui/controls.h"
+#include "ui/forms.h"
+
+// clang-format off
+#include <windows.h>
+#include "win/win32/undef_windows.h"
+// clang-format on
+
+namespace ui {
+namespace {
+
+constexpr char kCaption[] = "Win32 backend test";
+
+// An edit, a check box, a default button and a cancel button, in that tab order.
+class TTestForm : public TForm {
+ public:
+  explicit TTestForm(TComponent* owner) : TForm(owner) {
+    Name = "TestForm";
+    SetCaption(kCaption);
+    SetBounds(0, 0, 300, 200);
+    BorderStyle = bsSingle;
+    BorderIcons = TBorderIcons{true, true, false};
+    Position = poScreenCenter;
+    Edit = Add<TEdit>(10, 10, 120, 21, 0);
+    Edit->OnChange = [this](TObject*) { ++changes; };
+    Check = Add<TCheckBox>(10, 40, 120, 17, 1);
+    Check->SetCaption("Option");
+    Go = Add<TButton>(10, 90, 75, 25, 2);
+    Go->SetCaption("Go");
+    Go->Default = true;
+    Go->OnClick = [this](TObject*) { ++clicks; };
+    Stop = Add<TButton>(95, 90, 75, 25, 3);
+    Stop->SetCaption("Stop");
+    Stop->Cancel = true;
+    Stop->OnClick = [this](TObject*) { ++cancels; };
+  }
+
+  template <class T>
+  T* Add(int left, int top, int width, int height, int tab_order) {
+    T* control = new T(this);
+    control->SetParent(this);
+    control->SetBounds(left, top, width, height);
+    control->TabOrder = tab_order;
+    control->TabStop = true;
+    return control;
+  }
+
+  TEdit* Edit;
+  TCheckBox* Check;
+  TButton* Go;
+  TButton* Stop;
+  int changes = 0, clicks = 0, cancels = 0;
+};
+
+class Win32BackendTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { Win32Backend::PrepareProcess(); }
+
+  void Show() {
+    app.Title = "Setup";
+    app.CreateForm(form);
+    form->ShowForm();
+    Settle();
+  }
+  // Lets the backend take what the windows reported and the framework dispatch it, then sync again.
+  void Settle() {
+    for (int i = 0; i < 4; ++i) app.ProcessMessages();
+  }
+  HWND FormWindow() const { return ::FindWindowA(nullptr, kCaption); }
+  HWND Child(const char* window_class, const char* text) const {
+    return ::FindWindowExA(FormWindow(), nullptr, window_class, text);
+  }
+  static int Scaled(int pixels) {
+    HDC screen = ::GetDC(nullptr);
+    int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    return ::MulDiv(pixels, dpi < 96 ? 96 : dpi, 96);
+  }
+  void Press(HWND target, WPARAM key) {
+    ::PostMessageA(target, WM_KEYDOWN, key, 1);
+    ::PostMessageA(target, WM_KEYUP, key, 0xC0000001);
+    Settle();
+  }
+
+  MonotonicClock clock;
+  Win32Backend backend{clock};
+  TApplication app{backend, clock};
+  TTestForm* form = nullptr;
+};
+
+TEST_F(Win32BackendTest, AFormIsAWindowOfItsLayoutOwnedByTheApplicationsWindow) {
+  Show();
+  HWND window = FormWindow();
+  ASSERT_NE(window, nullptr);
+  RECT client;
+  ::GetClientRect(window, &client);
+  EXPECT_EQ(client.right, Scaled(300));
+  EXPECT_EQ(client.bottom, Scaled(200));
+  LONG_PTR style = ::GetWindowLongPtrA(window, GWL_STYLE);
+  EXPECT_TRUE(style & WS_MINIMIZEBOX);
+  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+  EXPECT_FALSE(style & WS_THICKFRAME);
+  // One taskbar entry: the hidden application window, titled with the application's title, owns it.
+  HWND owner = ::GetWindow(window, GW_OWNER);
+  ASSERT_NE(owner, nullptr);
+  char title[64] = {};
+  ::GetWindowTextA(owner, title, sizeof title);
+  EXPECT_STREQ(title, "Setup");
+  EXPECT_NE(Child("Button", "Go"), nullptr);
+  EXPECT_NE(Child("Edit", nullptr), nullptr);
+}
+
+TEST_F(Win32BackendTest, ClicksOnNativeControlsBecomeTheFrameworksClicks) {
+  Show();
+  ::SendMessageA(Child("Button", "Go"), BM_CLICK, 0, 0);
+  Settle();
+  EXPECT_EQ(form->clicks, 1);
+
+  // The framework toggles the check box; the window shows what it says.
+  HWND check = Child("Button", "Option");
+  ::SendMessageA(check, BM_CLICK, 0, 0);
+  Settle();
+  EXPECT_TRUE(form->Check->Checked());
+  EXPECT_EQ(::SendMessageA(check, BM_GETCHECK, 0, 0), BST_CHECKED);
+  form->Check->SetChecked(false);
+  Settle();
+  EXPECT_EQ(::SendMessageA(check, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+
+  // A disabled control's window is disabled: the system gives it no click.
+  form->Go->SetEnabled(false);
+  Settle();
+  EXPECT_FALSE(::IsWindowEnabled(Child("Button", "Go")));
+}
+
+TEST_F(Win32BackendTest, TypingBecomesTheEditsTextAndCodesTextShows) {
+  Show();
+  HWND edit = Child("Edit", nullptr);
+  ASSERT_NE(edit, nullptr);
+  ::SendMessageA(edit, WM_CHAR, 'a', 1);
+  ::SendMessageA(edit, WM_CHAR, 'b', 1);
+  Settle();
+  EXPECT_EQ(form->Edit->Text(), "ab");
+  EXPECT_EQ(form->changes, 2);
+
+  form->Edit->SetText("C:\\Program Files\\Vantiro");
+  Settle();
+  char text[64] = {};
+  ::GetWindowTextA(edit, text, sizeof text);
+  EXPECT_STREQ(text, "C:\\Program Files\\Vantiro");
+  EXPECT_EQ(form->Edit->Text(), "C:\\Program Files\\Vantiro");  // the window's echo changed nothing
+}
+
+TEST_F(Win32BackendTest, TabEnterAndEscapeDoWhatTheFrameworkSays) {
+  Show();
+  form->Edit->SetFocus();
+  Settle();
+  HWND edit = Child("Edit", nullptr);
+  EXPECT_EQ(::GetFocus(), edit);
+
+  Press(edit, VK_TAB);  // the edit's own Tab never applies: the framework moves the focus
+  EXPECT_EQ(form->ActiveControl(), form->Check);
+  EXPECT_EQ(::GetFocus(), Child("Button", "Option"));
+
+  Press(::GetFocus(), VK_RETURN);  // Enter presses the default button wherever the focus is
+  EXPECT_EQ(form->clicks, 1);
+  Press(::GetFocus(), VK_ESCAPE);  // Escape presses the cancel button
+  EXPECT_EQ(form->cancels, 1);
+  Press(::GetFocus(), VK_SPACE);  // Space clicks the focused check box once
+  EXPECT_TRUE(form->Check->Checked());
+}
+
+TEST_F(Win32BackendTest, FormsBelowAModalFormAreDisabled) {
+  Show();
+  auto* dialog = new TForm(&app);
+  dialog->SetCaption("Modal");
+  dialog->SetBounds(0, 0, 120, 80);
+  app.PushModal(dialog);
+  dialog->ShowForm();
+  Settle();
+  HWND modal = ::FindWindowA(nullptr, "Modal");
+  ASSERT_NE(modal, nullptr);
+  EXPECT_FALSE(::IsWindowEnabled(FormWindow()));
+  EXPECT_TRUE(::IsWindowEnabled(modal));
+
+  dialog->HideForm();
+  app.PopModal(dialog);
+  Settle();
+  EXPECT_TRUE(::IsWindowEnabled(FormWindow()));
+  EXPECT_FALSE(::IsWindowVisible(modal));
+}
+
+TEST_F(Win32BackendTest, TextWidthIsTheFontsWidthInLayoutPixels) {
+  TFont font;
+  int narrow = backend.TextWidth(font, "iiii");
+  int wide = backend.TextWidth(font, "WWWW");
+  EXPECT_GT(narrow, 0);
+  EXPECT_GT(wide, narrow);
+  EXPECT_EQ(backend.TextWidth(font, ""), 0);
+  TFont big = font;
+  big.Height = -22;
+  EXPECT_GT(backend.TextWidth(big, "WWWW"), wide);
+}
+
+}  // namespace
+}  // namespace ui
