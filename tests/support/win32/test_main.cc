@@ -25,6 +25,18 @@ constexpr Reasoned kLeftOut[] = {
     {"RegistryTest.NamesKeepTheCaseTheyWereFirstWrittenWith",
      "reads the case of names back from the hive file's text, which only the emulation has"},
     {"FilesTest.CopyReplacesTheTargetAndKeepsTheMode", "checks POSIX permission bits"},
+    {"FileControls.ADirectoryThatCannotBeEnteredRaisesItsTextAndChangesNothing",
+     "makes a drive that is not ready by a link to nothing in the emulated root's dosdevices folder"},
+    {"FileControls.DriveThatIsNotReadyShowsItsErrorAndTheBoxReturns",
+     "makes a drive that is not ready by a link to nothing in the emulated root's dosdevices folder"},
+    {"FileControls.AFolderWithoutAccessShowsFileAccessDenied",
+     "runs as an unprivileged POSIX user to meet a refusal"},
+    {"TRegistryTest.CreatesOpensAndWritesKeysWhereTheirPathsSay",
+     "also compares the hive files' text, which only the emulation has"},
+    {"TRegistryTest.RefusalsRaiseTheFrameworksTexts",
+     "breaks the emulated root's hive file to make refusals"},
+    {"TRegistryTest.ReadOnlyHiveRefusesAnOrdinaryUser",
+     "runs as an unprivileged POSIX user against a read-only hive file"},
     {"PathsTest.FailedDirectoryChangesChangeNothing",
      "makes a drive that is not ready by a link to nothing in the emulated root's dosdevices folder"},
     {"FilesTest.ListDirectoryGivesNamesInTheCodePage",
@@ -72,6 +84,8 @@ constexpr Reasoned kLeftOut[] = {
 // Tests that skip under Wine: where Wine differs from Windows, and one where Windows itself (with Wine)
 // differs from the emulation on a question the installer leaves open.
 constexpr Reasoned kWineLimited[] = {
+    {"FileControls.DriveBoxMovesTheListAndFollowsIt",
+     "a drive linked into the Wine prefix while the program runs does not show in Wine's GetLogicalDrives"},
     {"FilesTest.CopyOntoItselfNeverTruncates",
      "names a file through a symbolic link, and Wine 8 makes none (CreateSymbolicLink is not implemented)"},
     {"FilesTest.CopyReplacesALinkAtTheTargetInsteadOfWritingThroughIt",
