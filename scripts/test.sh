@@ -20,7 +20,10 @@ bash scripts/build.sh build
 bash scripts/build-windows.sh
 bash scripts/wine-run.sh build-win64 --fresh
 echo "Windows suites (build-win64, under Wine):"
-ctest --test-dir build-win64 --output-on-failure --timeout 300 -j2 "$@"
+status=0
+ctest --test-dir build-win64 --output-on-failure --timeout 300 -j2 "$@" || status=$?
+bash scripts/wine-run.sh build-win64 --stop
+((status == 0))
 if [ -z "${SKIP_SANITIZED:-}" ]; then
   bash scripts/sanitize.sh
 fi

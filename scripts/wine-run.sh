@@ -3,7 +3,8 @@
 #   scripts/wine-run.sh BUILD_DIR PROGRAM [ARGS...]
 # The prefix (BUILD_DIR/wine-prefix) is made on first use, once, under a lock: headless (null graphics
 # driver), no Mono/Gecko prompts, no desktop menu entries, and a HOME of its own, so that nothing links
-# the Windows profile to the user's real desktop. `scripts/wine-run.sh BUILD_DIR --fresh` remakes it.
+# the Windows profile to the user's real desktop. `scripts/wine-run.sh BUILD_DIR --fresh` remakes it,
+# `--stop` ends its server.
 # CTest uses this as CMAKE_CROSSCOMPILING_EMULATOR; the program's exit code is passed through.
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -40,6 +41,10 @@ server_running() {
 }
 
 exec 9>"$build/wine-prefix.lock"
+if [[ ${1:-} == --stop ]]; then  # ends the prefix's server and its background programs
+  server_running && "$wineserver" -k 2>/dev/null || true
+  exit 0
+fi
 if [[ ${1:-} == --fresh ]]; then
   flock 9
   server_running && { "$wineserver" -k 2>/dev/null || true; "$wineserver" -w 2>/dev/null || true; }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <random>
 #include <vector>
 
@@ -83,23 +84,38 @@ bool ProcessGone(unsigned long pid) {
   return gone;
 }
 
+// The wide, "\\?\"-prefixed full form of a path: the temporary copy's name is longer than its target's,
+// and must not fail where a copy to the target itself would not (the ANSI calls stop at MAX_PATH).
+std::wstring LongPath(const std::string& path) {
+  int n = ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n > 0 ? n : 1), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), n);
+  wide.resize(wide.size() - 1);
+  ::DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  std::wstring full(size, L'\0');
+  size = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  full.resize(size);
+  return full.rfind(L"\\\\", 0) == 0 ? full : L"\\\\?\\" + full;
+}
+
 // Removes temporary copies for `target` left by a copier that was killed (its process is gone). A copy
 // whose process still runs, or whose name does not parse, is left alone.
 void RemoveAbandonedCopies(const std::string& target) {
-  std::size_t start = NameStart(target);
-  const std::string folder = target.substr(0, start);
-  const std::string prefix = "." + target.substr(start) + ".copy-";
-  ::WIN32_FIND_DATAA found;
-  ::HANDLE find = ::FindFirstFileA((folder + prefix + "*").c_str(), &found);
+  const std::wstring long_target = LongPath(target);
+  const std::size_t cut = long_target.rfind(L'\\');
+  const std::wstring folder = long_target.substr(0, cut + 1);
+  const std::wstring prefix = L"." + long_target.substr(cut + 1) + L".copy-";
+  ::WIN32_FIND_DATAW found;
+  ::HANDLE find = ::FindFirstFileW((folder + prefix + L"*").c_str(), &found);
   if (find == INVALID_HANDLE_VALUE) return;
   do {
-    std::string name = found.cFileName;
+    std::wstring name = found.cFileName;
     if (name.size() <= prefix.size()) continue;
-    char* end = nullptr;
-    unsigned long pid = std::strtoul(name.c_str() + prefix.size(), &end, 10);
-    if (pid == 0 || !end || *end != '-') continue;
-    if (ProcessGone(pid)) ::DeleteFileA((folder + name).c_str());
-  } while (::FindNextFileA(find, &found));
+    wchar_t* end = nullptr;
+    unsigned long pid = std::wcstoul(name.c_str() + prefix.size(), &end, 10);
+    if (pid == 0 || !end || *end != L'-') continue;
+    if (ProcessGone(pid)) ::DeleteFileW((folder + name).c_str());
+  } while (::FindNextFileW(find, &found));
   ::FindClose(find);
 }
 
@@ -121,9 +137,9 @@ bool CopyBytes(::HANDLE in, ::HANDLE out) {
 // (over it unless `no_replace`). On failure the temporary file is gone and `target` is as it was.
 bool CopyOpenFile(::HANDLE in, const std::string& target, bool no_replace) {
   RemoveAbandonedCopies(target);
-  const std::string temp = TemporaryNameBeside(target);
+  const std::wstring temp = LongPath(TemporaryNameBeside(target));
   Handle out(
-      ::CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+      ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!out.Valid()) return false;
   ::FILETIME created, accessed, written;
   bool ok = CopyBytes(in, out.get()) && ::GetFileTime(in, &created, &accessed, &written) &&
@@ -136,11 +152,11 @@ bool CopyOpenFile(::HANDLE in, const std::string& target, bool no_replace) {
   }
   if (ok) {
     ::DWORD flags = MOVEFILE_WRITE_THROUGH | (no_replace ? 0 : MOVEFILE_REPLACE_EXISTING);
-    ok = ::MoveFileExA(temp.c_str(), target.c_str(), flags) != 0;
+    ok = ::MoveFileExW(temp.c_str(), LongPath(target).c_str(), flags) != 0;
     error = ::GetLastError();
   }
   if (!ok) {
-    ::DeleteFileA(temp.c_str());
+    ::DeleteFileW(temp.c_str());
     ::SetLastError(error);
   }
   return ok;

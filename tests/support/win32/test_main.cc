@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "win/win32/testing/wine.h"
@@ -24,6 +25,18 @@ constexpr Reasoned kLeftOut[] = {
     {"RegistryTest.NamesKeepTheCaseTheyWereFirstWrittenWith",
      "reads the case of names back from the hive file's text, which only the emulation has"},
     {"FilesTest.CopyReplacesTheTargetAndKeepsTheMode", "checks POSIX permission bits"},
+    {"FileControls.ADirectoryThatCannotBeEnteredRaisesItsTextAndChangesNothing",
+     "makes a drive that is not ready by a link to nothing in the emulated root's dosdevices folder"},
+    {"FileControls.DriveThatIsNotReadyShowsItsErrorAndTheBoxReturns",
+     "makes a drive that is not ready by a link to nothing in the emulated root's dosdevices folder"},
+    {"FileControls.AFolderWithoutAccessShowsFileAccessDenied",
+     "runs as an unprivileged POSIX user to meet a refusal"},
+    {"TRegistryTest.CreatesOpensAndWritesKeysWhereTheirPathsSay",
+     "also compares the hive files' text, which only the emulation has"},
+    {"TRegistryTest.RefusalsRaiseTheFrameworksTexts",
+     "breaks the emulated root's hive file to make refusals"},
+    {"TRegistryTest.ReadOnlyHiveRefusesAnOrdinaryUser",
+     "runs as an unprivileged POSIX user against a read-only hive file"},
     {"PathsTest.FailedDirectoryChangesChangeNothing",
      "makes a drive that is not ready by a link to nothing in the emulated root's dosdevices folder"},
     {"FilesTest.ListDirectoryGivesNamesInTheCodePage",
@@ -68,18 +81,21 @@ constexpr Reasoned kLeftOut[] = {
      "the product's programs there are POSIX shell scripts, which Windows does not start"},
 };
 
-// Tests Wine cannot pass because it differs from Windows.
+// Tests that skip under Wine: where Wine differs from Windows, and one where Windows itself (with Wine)
+// differs from the emulation on a question the installer leaves open.
 constexpr Reasoned kWineLimited[] = {
+    {"FileControls.DriveBoxMovesTheListAndFollowsIt",
+     "a drive linked into the Wine prefix while the program runs does not show in Wine's GetLogicalDrives"},
     {"FilesTest.CopyOntoItselfNeverTruncates",
      "names a file through a symbolic link, and Wine 8 makes none (CreateSymbolicLink is not implemented)"},
     {"FilesTest.CopyReplacesALinkAtTheTargetInsteadOfWritingThroughIt",
      "needs a symbolic link at the target, and Wine 8 makes none (CreateSymbolicLink is not implemented)"},
-    // Not explained yet: under Wine both end in an exception of no standard type, somewhere in typed
-    // folder names with trailing spaces or accents, and in a 250-character target path.
+    // Windows drops trailing spaces only from a path's last name: the folder typed as "C:\\Two  Spaces "
+    // is made as "Two  Spaces", and the files copied to "C:\\Two  Spaces \\..." find no such folder, so
+    // the installation stops at its copy error. The emulation drops them from every name.
     {"RegistryRecords.TypedTextIsStoredExactly",
-     "fails under Wine for a reason not yet found (see the note)"},
-    {"Shortcuts.TargetTooLongForAShortcutLeavesThatShortcutMissing",
-     "fails under Wine for a reason not yet found (see the note)"},
+     "a typed folder ending in a space: Windows (and Wine) drop trailing spaces from the last name of a "
+     "path only, the emulation from every name (see the note)"},
 };
 
 }  // namespace
@@ -89,7 +105,8 @@ int main(int argc, char** argv) {
   for (const auto& test : kLeftOut) filter += std::string(test.name) + ":";
   GTEST_FLAG_SET(filter, filter);  // a --gtest_filter on the command line still decides
   ::testing::InitGoogleTest(&argc, argv);
-  if (testing_support::UnderWine() && !GTEST_FLAG_GET(list_tests)) {
+  // SETUP_RUN_WINE_LIMITED=1 runs them all the same, to look at what Wine does.
+  if (testing_support::UnderWine() && !GTEST_FLAG_GET(list_tests) && !std::getenv("SETUP_RUN_WINE_LIMITED")) {
     const std::string wanted = GTEST_FLAG_GET(filter);
     std::string names;
     for (const auto& test : kWineLimited) {

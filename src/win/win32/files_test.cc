@@ -1,0 +1,73 @@
+// What only the Windows implementation of the file services has: the copy's mends over the system's own
+// CopyFile, checked on the spellings Windows itself gives a file (symbolic links, which Wine cannot
+// make, are left to the contract tests).
+#include "win/files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "support/temp_root.h"
+
+// clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
+#include <windows.h>
+
+#include "win/win32/undef_windows.h"
+// clang-format on
+
+namespace win {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TempRoot;
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct Win32FilesTest : ::testing::Test {
+  TempRoot root;
+  std::string src = root.drive_c() + "src", dst = root.drive_c() + "dst";
+  void SetUp() override {
+    fs::create_directories(src);
+    fs::create_directories(dst);
+  }
+};
+
+TEST_F(Win32FilesTest, CopyOntoItselfUnderAnyOfItsNamesFailsAndKeepsIt) {
+  TempRoot::WriteFile(src + "/a.txt", "precious");
+  fs::create_hard_link(src + "/a.txt", src + "/hard.txt");
+  std::vector<std::string> spellings = {"C:\\src\\a.txt", "c:/SRC/A.TXT", "C:\\src\\..\\src\\a.txt",
+                                        "C:\\src\\hard.txt"};
+  if (const char* prefix = std::getenv("WINEPREFIX"))  // under Wine drive C is also a folder of drive Z
+    spellings.push_back(std::string("Z:") + prefix + "/drive_c/src/a.txt");
+  for (const auto& target : spellings) {
+    EXPECT_FALSE(CopyFileA("C:\\src\\a.txt", target, false)) << target;
+    EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION) << target;
+    EXPECT_EQ(TempRoot::ReadFile(src + "/a.txt"), "precious") << target;
+  }
+  EXPECT_EQ(Names(src), (std::vector<std::string>{"a.txt", "hard.txt"}));
+}
+
+TEST_F(Win32FilesTest, CopyGoesThroughATemporaryThatAKilledCopierLeavesForTheNextToSweep) {
+  TempRoot::WriteFile(src + "/a.txt", "new");
+  TempRoot::WriteFile(dst + "/a.txt", "old");
+  const std::string live = ".a.txt.copy-" + std::to_string(::GetCurrentProcessId()) + "-00000000000000aa";
+  TempRoot::WriteFile(dst + "/.a.txt.copy-2147483640-00000000000000ff", "half of a killed copy");
+  TempRoot::WriteFile(dst + "/" + live, "half of a running copy");
+  TempRoot::WriteFile(dst + "/.a.txt.copy-not-a-pid", "not ours to judge");
+  ASSERT_TRUE(CopyFileA("C:\\src\\a.txt", "C:\\dst\\a.txt", false));
+  EXPECT_EQ(TempRoot::ReadFile(dst + "/a.txt"), "new");
+  // The killed copier's temporary is gone; the running one's and what does not parse are kept, and the
+  // copy left no temporary of its own.
+  EXPECT_EQ(Names(dst), (std::vector<std::string>{live, ".a.txt.copy-not-a-pid", "a.txt"}));
+}
+
+}  // namespace
+}  // namespace win
