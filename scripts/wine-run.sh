@@ -35,7 +35,7 @@ make_prefix() {
 server_running() {
   local pid
   for pid in $(pgrep -x wineserver64 2>/dev/null); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0  # it may end meanwhile
   done
   return 1
 }
