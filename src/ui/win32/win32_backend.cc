@@ -1322,4 +1322,11 @@ int Win32Backend::TextWidth(const TFont& font, const std::string& text) {
   return (size.cx * 96 + s.dpi - 1) / s.dpi;
 }
 
+int Win32Backend::WorkAreaWidth() {
+  RECT work;
+  if (!::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) return 0;
+  // In the layouts' pixels, rounded down so that what fits here fits on the screen.
+  return (work.right - work.left) * 96 / state_->dpi;
+}
+
 }  // namespace ui
