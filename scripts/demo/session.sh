@@ -85,7 +85,7 @@ session_start_receiver() {
       [ -f "$RECEIVED/ready" ] && return 0
       break
     fi
-    wait "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null || true # its failure is read from its log below
     # Another session's receiver holds the address: any other loopback address serves as well.
     grep -q 'Address already in use' "$WORK/receiver.log" || break
     SIGNUP_ADDRESS=127.0.$((RANDOM % 250 + 1)).$((RANDOM % 250 + 1))

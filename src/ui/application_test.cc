@@ -11,6 +11,7 @@
 #include "ui/forms.h"
 #include "ui/headless/headless_backend.h"
 #include "ui/message_box.h"
+#include "ui/text_lines.h"
 #include "ui/timer.h"
 
 namespace ui {
@@ -242,6 +243,70 @@ TEST_F(Framework, InputQueuedForAMessageBoxThatTheFirstClosedIsDropped) {
     EXPECT_TRUE(second_answered);
     EXPECT_TRUE(main->Visible());
   }
+}
+
+// A message box fits on the screen it is shown on: a line wider than the box may be is broken at
+// spaces, and a word wider than that (a long path) inside itself; no character is lost or added.
+// Where the backend names no work area the text stays as given.
+TEST_F(Framework, MessageBoxWrapsLinesThatWouldNotFitOnTheScreen) {
+  NewForm("Main")->ShowForm();
+  const std::string path = "C:\\" + std::string(120, 'x');
+  const std::string long_line =
+      "Be sure that you have closed any previous version of Vantiro that is running on "
+      "your system and that you have adequate drive space.";
+  struct Case {
+    std::string name, text;
+    int work_area;
+    bool wraps;
+  } cases[] = {
+      {"long line", "There was an error.\r\r" + long_line, 400, true},
+      {"long word", "Copy to " + path + " failed.", 400, true},
+      {"fits", "Short.\r\rAlso short.", 400, false},
+      {"no work area", long_line, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    backend.work_area_width = c.work_area;
+    std::string shown;
+    int box_width = 0, message_right = 0;
+    backend.When([&] { return OpenBox() != nullptr; },
+                 [&] {
+                   shown = OpenBox()->Message->Caption();
+                   box_width = OpenBox()->Width();
+                   message_right = OpenBox()->Message->Left() + OpenBox()->Message->Width();
+                   HeadlessBackend::Click(OpenBox()->OkButton);
+                 });
+    EXPECT_EQ(app.MessageBox(c.text, "Setup", MB_OK | MB_ICONERROR), IDOK);
+    if (!c.wraps) {
+      EXPECT_EQ(shown, c.text);
+      continue;
+    }
+    EXPECT_LE(box_width, c.work_area * 4 / 5);
+    EXPECT_LE(message_right, box_width);
+    // The breaks replaced spaces, or fell inside the one word wider than the box; the given line breaks
+    // stay. Words apart from that one are whole.
+    auto words = [](const std::string& text) {
+      std::vector<std::string> result(1);
+      for (char ch : text) {
+        if (ch != ' ' && ch != '\r' && ch != '\n')
+          result.back() += ch;
+        else if (!result.back().empty())
+          result.emplace_back();
+      }
+      return result;
+    };
+    auto flat = [](const std::vector<std::string>& list) {
+      std::string all;
+      for (const auto& w : list) all += w;
+      return all;
+    };
+    EXPECT_EQ(flat(words(shown)), flat(words(c.text)));
+    if (c.text.find(path) == std::string::npos) {
+      EXPECT_EQ(words(shown), words(c.text));
+    }
+    EXPECT_GT(SplitLines(shown).size(), SplitLines(c.text).size());
+  }
+  backend.work_area_width = 0;
 }
 
 // The second click of a double click belongs to the control under the first: one that appeared under

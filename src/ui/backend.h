@@ -40,6 +40,9 @@ class Backend {
 
   // Width in pixels of one line of text in `font`.
   virtual int TextWidth(const TFont& font, const std::string& text) = 0;
+  // Width of the screen's work area in the layouts' pixels, for laying out boxes that must fit on it;
+  // 0 when the backend does not limit them.
+  virtual int WorkAreaWidth() { return 0; }
 };
 
 }  // namespace ui

@@ -1,8 +1,11 @@
 #include "ui/message_box.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "ui/application.h"
+#include "ui/text_lines.h"
 
 namespace ui {
 
@@ -13,6 +16,35 @@ constexpr int kLineHeight = 13;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kButtonGap = 6;
+
+// `line` broken into lines no wider than `limit` as `width` measures them: at spaces (which a break
+// drops), and inside a word only where the word alone is wider.
+template <typename Width>
+void WrapLine(const std::string& line, int limit, Width width, std::vector<std::string>& out) {
+  std::string current;
+  bool started = false;
+  size_t start = 0;
+  while (start <= line.size()) {
+    size_t end = std::min(line.find(' ', start), line.size());
+    std::string word = line.substr(start, end - start);
+    start = end + 1;
+    std::string joined = started ? current + " " + word : word;
+    if (!started || width(joined) <= limit) {
+      current = std::move(joined);
+      started = true;
+    } else {
+      out.push_back(std::move(current));
+      current = std::move(word);
+    }
+    while (current.size() > 1 && width(current) > limit) {
+      size_t fits = 1;
+      while (fits + 1 < current.size() && width(current.substr(0, fits + 1)) <= limit) ++fits;
+      out.push_back(current.substr(0, fits));
+      current.erase(0, fits);
+    }
+  }
+  out.push_back(std::move(current));
+}
 }  // namespace
 
 TMessageForm::TMessageForm(TComponent* owner, const std::string& text, const std::string& caption,
@@ -40,13 +72,26 @@ TMessageForm::TMessageForm(TComponent* owner, const std::string& text, const std
   }
   const bool ok_cancel = (flags & 0xF) == MB_OKCANCEL;
 
-  // Size the box around the text as the system box does: lines stacked, icon at the left.
+  // Size the box around the text as the system box does: lines stacked, icon at the left. Where the
+  // screen is known, a line the box could not show within four fifths of its width is wrapped.
   Backend& backend = Application->GetBackend();
-  auto lines = SplitLines(text);
-  int text_width = 0;
-  for (const auto& line : lines) text_width = std::max(text_width, backend.TextWidth(FontUsed(), line));
-  int text_height = static_cast<int>(lines.size()) * kLineHeight;
+  auto width_of = [&](const std::string& line) { return backend.TextWidth(FontUsed(), line); };
   int text_left = IconKind == StockIcon::None ? kMargin + 6 : kMargin + kIconSize + kMargin;
+  auto lines = SplitLines(text);
+  std::string shown = text;
+  if (int work = backend.WorkAreaWidth(); work > 0) {
+    int limit = std::max(work * 4 / 5 - text_left - kMargin - 6, 100);
+    std::vector<std::string> wrapped;
+    for (const auto& line : lines) WrapLine(line, limit, width_of, wrapped);
+    if (wrapped.size() != lines.size()) {
+      lines = std::move(wrapped);
+      shown = lines.front();
+      for (size_t i = 1; i < lines.size(); ++i) shown += "\r\n" + lines[i];
+    }
+  }
+  int text_width = 0;
+  for (const auto& line : lines) text_width = std::max(text_width, width_of(line));
+  int text_height = static_cast<int>(lines.size()) * kLineHeight;
   int buttons_width = ok_cancel ? 2 * kButtonWidth + kButtonGap : kButtonWidth;
   int width = std::max({text_left + text_width + kMargin + 6, buttons_width + 2 * kMargin, 120});
   int body = std::max(text_height, IconKind == StockIcon::None ? 0 : kIconSize);
@@ -65,7 +110,7 @@ TMessageForm::TMessageForm(TComponent* owner, const std::string& text, const std
   Message->SetParent(this);
   int text_top = kMargin + 8 + (body - text_height) / 2;
   Message->SetBounds(text_left, text_top, text_width + 4, text_height);
-  Message->SetCaption(text);
+  Message->SetCaption(shown);
 
   int left = (width - buttons_width) / 2;
   int top = height - kMargin - kButtonHeight;

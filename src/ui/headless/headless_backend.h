@@ -32,6 +32,8 @@ class HeadlessBackend : public Backend {
   int socket_wait_limit_ms = 5000;
   // Virtual time after which a loop that only ticks timers is declared stalled.
   Millis virtual_time_limit = 24 * 3600 * 1000;
+  // The work area's width reported to the framework (0: none, boxes are not limited).
+  int work_area_width = 0;
 
   // How many times the form was painted at once (Repaint).
   int RepaintCount(const TForm& form) const;
@@ -61,6 +63,7 @@ class HeadlessBackend : public Backend {
   void ModalChanged() override {}
   void SocketWatchesChanged() override {}
   int TextWidth(const TFont& font, const std::string& text) override;
+  int WorkAreaWidth() override { return work_area_width; }
 
  private:
   bool PollSockets(int timeout_ms);

@@ -213,8 +213,11 @@ HFONT Win32Backend::State::FontFor(const TFont& f) {
   auto key = std::make_tuple(f.Name, f.Height, f.Bold, f.Italic, f.Underline, f.Charset);
   auto it = fonts.find(key);
   if (it != fonts.end()) return it->second;
-  // Negative: the characters' height; positive: the cell's. Either is pixels of a 96-dpi layout.
-  int height = f.Height < 0 ? -Scale(-f.Height) : Scale(f.Height);
+  // Negative: the characters' height; positive: the cell's. Either is pixels of a 96-dpi layout, scaled
+  // down to whole pixels: a font never grows beyond the layout's proportions, so text broken into lines
+  // for its control at 96 dpi still fits (8 points: 11 pixels at 96 dpi, 16 at 144, as Windows has it).
+  int magnitude = (f.Height < 0 ? -f.Height : f.Height) * dpi / 96;
+  int height = f.Height < 0 ? -magnitude : magnitude;
   HFONT font = ::CreateFontA(height, 0, 0, 0, f.Bold ? FW_BOLD : FW_NORMAL, f.Italic, f.Underline, FALSE,
                              static_cast<DWORD>(f.Charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                              DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, f.Name.c_str());
@@ -1320,6 +1323,13 @@ int Win32Backend::TextWidth(const TFont& font, const std::string& text) {
   ::ReleaseDC(nullptr, dc);
   // Back in the layout's pixels, rounded up so that the text fits.
   return (size.cx * 96 + s.dpi - 1) / s.dpi;
+}
+
+int Win32Backend::WorkAreaWidth() {
+  RECT work;
+  if (!::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) return 0;
+  // In the layouts' pixels, rounded down so that what fits here fits on the screen.
+  return (work.right - work.left) * 96 / state_->dpi;
 }
 
 }  // namespace ui

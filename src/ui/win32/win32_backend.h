@@ -32,6 +32,7 @@ class Win32Backend : public Backend {
   void ModalChanged() override;
   void SocketWatchesChanged() override;
   int TextWidth(const TFont& font, const std::string& text) override;
+  int WorkAreaWidth() override;
 
   struct State;
 

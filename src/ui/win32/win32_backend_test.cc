@@ -10,6 +10,7 @@
 #include "ui/application.h"
 #include "ui/controls.h"
 #include "ui/forms.h"
+#include "ui/message_box.h"
 
 // clang-format off
 #include <windows.h>
@@ -209,6 +210,21 @@ TEST_F(Win32BackendTest, TextWidthIsTheFontsWidthInLayoutPixels) {
   TFont big = font;
   big.Height = -22;
   EXPECT_GT(backend.TextWidth(big, "WWWW"), wide);
+}
+
+// A box laid out for this screen fits on it at any DPI: its long line is wrapped, not cut off.
+TEST_F(Win32BackendTest, AMessageBoxWithALongLineFitsOnTheWorkArea) {
+  RECT work;
+  ASSERT_TRUE(::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+  int work_width = work.right - work.left;
+  EXPECT_LE(Scaled(backend.WorkAreaWidth()), work_width);
+  EXPECT_GT(Scaled(backend.WorkAreaWidth() + 2), work_width);
+  std::string text = "There was an error installing Vantiro.\r\r";
+  for (int i = 0; i < 8; ++i) text += "Be sure that you have closed any previous version that is running. ";
+  TMessageForm box(nullptr, text, "Setup", MB_OK | MB_ICONERROR);
+  EXPECT_LE(Scaled(box.Width()), work_width);
+  EXPECT_LE(box.Message->Left() + box.Message->Width(), box.Width());
+  EXPECT_NE(box.Message->Caption(), text);
 }
 
 }  // namespace
