@@ -92,7 +92,7 @@ put_back() { # the files back in the product folder (a rename), everything flush
 # costs faults to take again: a reference started at once would reuse it while setup.exe, started after
 # its windows were clicked through, would pay for it. Both wait until SETTLE seconds have passed.
 settle=${SETTLE:-5}
-settle() { sleep "$(awk -v t="$put_back_at" -v n="$(now)" -v s="$settle" 'BEGIN { w = t + s - n; print w > 0 ? w : 0 }')"; }
+settle() { sleep "$(awk -v t="$put_back_at" -v n="$(now)" -v s="$settle" 'BEGIN { w = t + s - n; print (w > 0 ? w : 0) }')"; }
 completed() { [[ "$(pixel Installation 168 175)" != "#FFFFFF" ]]; } # Exit's lower edge (completion panel)
 on_sign_up() { [[ "$(pixel Installation 100 165)" != "#FFFFFF" && "$(pixel Installation 168 175)" == "#FFFFFF" ]]; }
 wait_until() { for _ in $(seq 600); do "$@" && return 0; sleep 0.05; done; return 1; }
