@@ -7,7 +7,9 @@
 #   transfer  setup.exe under Wine moving a product whose vantro.exe is 512 MB (from the click on Skip
 #             until the product folder is empty: every copy arrived whole and its source went), against
 #             cp + sync + rm of the same files on the same disk; the time to the completion panel too
-#             (shortcuts and registry records included); and the installer's peak working set.
+#             (shortcuts and registry records included); and the installer's peak working set. Both
+#             sides find the source in the page cache and start the same SETTLE seconds (default 5)
+#             after the files were put back (see settle below).
 #
 #   scripts/bench-windows.sh [ROUNDS]      default 5; big files go under $BIGTMP (default <repo>/bigtmp)
 set -euo pipefail
