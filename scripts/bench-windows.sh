@@ -7,7 +7,9 @@
 #   transfer  setup.exe under Wine moving a product whose vantro.exe is 512 MB (from the click on Skip
 #             until the product folder is empty: every copy arrived whole and its source went), against
 #             cp + sync + rm of the same files on the same disk; the time to the completion panel too
-#             (shortcuts and registry records included); and the installer's peak working set.
+#             (shortcuts and registry records included); and the installer's peak working set. Both
+#             sides find the source in the page cache and start the same SETTLE seconds (default 5)
+#             after the files were put back (see settle below).
 #
 #   scripts/bench-windows.sh [ROUNDS]      default 5; big files go under $BIGTMP (default <repo>/bigtmp)
 set -euo pipefail
@@ -78,13 +80,21 @@ windows_dir=$WINROOT/drive_c/windows
 files=(vantro.exe portslist.txt iplist.txt vnhelp.doc readme.txt uninst1.exe)
 cp "$payload" "$PRODUCT/vantro.exe"
 sync
+put_back_at=$(now)
 target_of() { [[ $1 == uninst1.exe ]] && echo "$windows_dir/$1" || echo "$install_dir/$1"; }
 put_back() { # the files back in the product folder (a rename), everything flushed
   local f
   for f in "${files[@]}"; do [[ -e $PRODUCT/$f ]] || mv "$(target_of "$f")" "$PRODUCT/$f"; done
   rm -rf "$install_dir"
   sync
+  put_back_at=$(now)
 }
+# Both sides start copying the same time after the last put_back. Memory freed by the previous round
+# (the deleted 512 MB copy's page cache) goes back to a virtual machine's host a few seconds later and
+# costs faults to take again: a reference started at once would reuse it while setup.exe, started after
+# its windows were clicked through, would pay for it. Both wait until SETTLE seconds have passed.
+settle=${SETTLE:-5}
+settle() { sleep "$(awk -v t="$put_back_at" -v n="$(now)" -v s="$settle" 'BEGIN { w = t + s - n; print (w > 0 ? w : 0) }')"; }
 completed() { [[ "$(pixel Installation 168 175)" != "#FFFFFF" ]]; } # Exit's lower edge (completion panel)
 on_sign_up() { [[ "$(pixel Installation 100 165)" != "#FFFFFF" && "$(pixel Installation 168 175)" == "#FFFFFF" ]]; }
 wait_until() { for _ in $(seq 600); do "$@" && return 0; sleep 0.05; done; return 1; }
@@ -99,6 +109,7 @@ run_installer() { # prints "<seconds to the files moved> <seconds to the complet
   click Installation 122 163 # Install
   wait_until on_sign_up || { echo "the sign-up panel did not show" >&2; return 1; }
   local begin end done_at hwm
+  settle
   begin=$(now)
   xdotool mousemove --window "$(visible_window Installation)" 196 153 click 1 # Skip
   until moved; do sleep 0.01; done
@@ -115,6 +126,7 @@ run_installer() { # prints "<seconds to the files moved> <seconds to the complet
 }
 run_reference() {
   local begin end
+  settle
   begin=$(now)
   mkdir -p "$install_dir"
   cp "$PRODUCT"/vantro.exe "$PRODUCT"/portslist.txt "$PRODUCT"/iplist.txt "$PRODUCT"/vnhelp.doc \

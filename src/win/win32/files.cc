@@ -119,8 +119,10 @@ void RemoveAbandonedCopies(const std::string& target) {
   ::FindClose(find);
 }
 
+// 64 KB at a time: the buffer stays in the processor's cache between the read and the write. Under Wine
+// on a busy machine a 1 MB buffer made the copy of a large file up to twice as slow.
 bool CopyBytes(::HANDLE in, ::HANDLE out) {
-  static thread_local std::vector<char> buffer(std::size_t{1} << 20);
+  static thread_local std::vector<char> buffer(std::size_t{64} << 10);
   for (;;) {
     ::DWORD got = 0;
     if (!::ReadFile(in, buffer.data(), static_cast<::DWORD>(buffer.size()), &got, nullptr)) return false;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -67,6 +68,23 @@ TEST_F(Win32FilesTest, CopyGoesThroughATemporaryThatAKilledCopierLeavesForTheNex
   // The killed copier's temporary is gone; the running one's and what does not parse are kept, and the
   // copy left no temporary of its own.
   EXPECT_EQ(Names(dst), (std::vector<std::string>{live, ".a.txt.copy-not-a-pid", "a.txt"}));
+}
+
+// The copy goes through a buffer: a file of many buffers and a partial one arrives whole, with its
+// last-write time.
+TEST_F(Win32FilesTest, CopyOfALargeFileArrivesWholeWithItsTime) {
+  std::string big((3 << 20) + 12345, 'x');
+  for (std::size_t i = 0; i < big.size(); i += 4093) big[i] = static_cast<char>(i / 4093);
+  TempRoot::WriteFile(src + "/big.bin", big);
+  const auto written = fs::file_time_type::clock::now() - std::chrono::hours(48);
+  fs::last_write_time(src + "/big.bin", written);
+  TempRoot::WriteFile(dst + "/big.bin", "old");
+  ASSERT_TRUE(CopyFileA("C:\\src\\big.bin", "C:\\dst\\big.bin", false));
+  const std::string copied = TempRoot::ReadFile(dst + "/big.bin");
+  EXPECT_EQ(copied.size(), big.size());
+  EXPECT_TRUE(copied == big);  // not printed: 3 MB
+  EXPECT_EQ(fs::last_write_time(dst + "/big.bin"), fs::last_write_time(src + "/big.bin"));
+  EXPECT_EQ(Names(dst), std::vector<std::string>{"big.bin"});
 }
 
 }  // namespace
