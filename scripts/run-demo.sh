@@ -32,20 +32,7 @@ if [ -n "$interactive" ]; then
   echo "The installer is open on your display. Click through it; this script waits for it to end."
 else
   echo "No display: running under Xvfb ($DISPLAY) and walking the default road."
-  window_of "License Agreement & Disclaimer" >/dev/null
-  sleep 0.5; shot 1-licence
-  click "License Agreement & Disclaimer" 196 324        # Agree
-  wait_main_page options || echo "(the options page did not show)"; shot 2-options
-  click Installation 122 163                            # Install
-  wait_main_page sign-up || echo "(the sign-up panel did not show)"
-  type_text Installation "demo.user@example.org"
-  shot 3-sign-up
-  click Installation 125 153                            # OK
-  wait_main_page completed 60 || echo "(the completion panel did not show)"
-  sleep 0.3; shot 4-completed
-  click Installation 87 116                             # Run Vantiro Now: clear
-  click Installation 87 137                             # View Release Notes: clear
-  click Installation 159 166                            # Exit
+  walk_default_road 0.5
 fi
 code=0
 if [ -n "$interactive" ]; then

@@ -208,3 +208,23 @@ session_stop() {
   for pid in "${SESSION_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
   SESSION_PIDS=()
 }
+
+# The default road the demo walks when nobody is at the display: Agree, Install, an e-mail address, OK,
+# then Exit with both boxes cleared, with a screenshot of each page. `walk_default_road SECONDS` waits that
+# long after the licence appears before the first screenshot (a Wine program draws later).
+walk_default_road() {
+  window_of "License Agreement & Disclaimer" >/dev/null || true
+  sleep "${1:-0.5}"; shot 1-licence
+  click "License Agreement & Disclaimer" 196 324        # Agree
+  wait_main_page options || echo "(the options page did not show)"; shot 2-options
+  click Installation 122 163                            # Install
+  wait_main_page sign-up || echo "(the sign-up panel did not show)"
+  type_text Installation "demo.user@example.org"
+  shot 3-sign-up
+  click Installation 125 153                            # OK
+  wait_main_page completed 60 || echo "(the completion panel did not show)"
+  sleep 0.3; shot 4-completed
+  click Installation 87 116                             # Run Vantiro Now: clear
+  click Installation 87 137                             # View Release Notes: clear
+  click Installation 159 166                            # Exit
+}
