@@ -140,11 +140,14 @@ pixel() {
 # of the others: Quit (173,151 75x25) on the options page, OK of the sign-up panel (22,70 + 71,71 64x25),
 # Exit of the completion panel (15,74 + 107,82 75x20). The installing panel shows none of them.
 # (Positions from src/setup/resources/Unit1.layout.)
+# The three points looked at, x and y each: Quit's, OK's, Exit's (a backend that draws buttons otherwise
+# names other points of the same buttons).
+PAGE_PROBES=(238 170 100 150 166 172)
 page_of_main() {
-  local quit ok exit_
-  quit=$(pixel Installation 238 170)
-  ok=$(pixel Installation 100 150)
-  exit_=$(pixel Installation 166 172)
+  local quit ok exit_ p=("${PAGE_PROBES[@]}")
+  quit=$(pixel Installation "${p[0]}" "${p[1]}")
+  ok=$(pixel Installation "${p[2]}" "${p[3]}")
+  exit_=$(pixel Installation "${p[4]}" "${p[5]}")
   case "$quit/$ok/$exit_" in
     '#FFFFFF/#FFFFFF/#FFFFFF') echo installing ;;
     '#FFFFFF/#FFFFFF/'*) echo completed ;;

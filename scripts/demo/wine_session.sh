@@ -111,16 +111,4 @@ session_stop() {
 
 # Wine draws the buttons in its light theme, white inside a grey line: the pages are told apart by the
 # lower edge of the same buttons (Quit's, OK's, Exit's), at points that are white on the other pages.
-page_of_main() {
-  local quit ok exit_
-  quit=$(pixel Installation 240 175)
-  ok=$(pixel Installation 100 165)
-  exit_=$(pixel Installation 168 175)
-  case "$quit/$ok/$exit_" in
-    '#FFFFFF/#FFFFFF/#FFFFFF') echo installing ;;
-    '#FFFFFF/#FFFFFF/'*) echo completed ;;
-    '#FFFFFF/'*'/#FFFFFF') echo sign-up ;;
-    *'/#FFFFFF/'*) echo options ;;
-    *) echo "unknown ($quit/$ok/$exit_)" ;;
-  esac
-}
+PAGE_PROBES=(240 175 100 165 168 175)
