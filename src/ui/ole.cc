@@ -1,18 +1,15 @@
 #include "ui/ole.h"
 
 #include <cstdint>
-#include <cstdio>
+
+#include "win/hex.h"
 
 namespace ui {
 
 void OleCheck(win::HRESULT hr) {
   if (win::SUCCEEDED(hr)) return;
   std::string message = win::SystemErrorMessage(hr);
-  if (message.empty()) {
-    char text[32];
-    std::snprintf(text, sizeof text, "OLE error %.8x", static_cast<std::uint32_t>(hr));
-    message = text;
-  }
+  if (message.empty()) message = "OLE error " + win::Hex(static_cast<std::uint32_t>(hr), 8);
   throw EOleSysError(message, hr);
 }
 

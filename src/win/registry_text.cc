@@ -1,8 +1,7 @@
 #include "win/registry_text.h"
 
-#include <cstdio>
-
 #include "win/codepage.h"
+#include "win/hex.h"
 #include "win/registry.h"
 
 namespace win {
@@ -271,16 +270,12 @@ void AppendValue(std::string& out, const HiveValue& value) {
   } else if (value.type == REG_DWORD && value.data.size() == 4) {
     DWORD number = 0;
     for (int i = 3; i >= 0; --i) number = number << 8 | static_cast<unsigned char>(value.data[i]);
-    char text[16];
-    std::snprintf(text, sizeof text, "dword:%08x", static_cast<unsigned>(number));
-    out += text;
+    out += "dword:" + Hex(number, 8);
   } else {
     if (value.type == REG_BINARY) {
       out += "hex:";
     } else {
-      char text[24];
-      std::snprintf(text, sizeof text, "hex(%x):", static_cast<unsigned>(value.type));
-      out += text;
+      out += "hex(" + Hex(value.type) + "):";
     }
     AppendHexList(out, line_start, value.data);
   }

@@ -51,10 +51,13 @@ struct Peer {
   // the window last agreed with it (typing travels as messages).
   std::vector<std::string> sent;
   std::string synced;
-  // Images: the decoded picture and the bytes it came from.
+  // Images: the bytes of the picture to show, and the picture decoded from them (on its first paint)
+  // over the colour behind it.
+  const char* picture_source = nullptr;
   HBITMAP bitmap = nullptr;
   int bitmap_w = 0, bitmap_h = 0;
-  const char* picture_source = nullptr;
+  const char* decoded_source = nullptr;
+  COLORREF decoded_behind = 0;
   // Lists: the entries and directory shown.
   std::vector<std::string> items;
   std::string directory;
@@ -181,7 +184,7 @@ struct Win32Backend::State {
   void SyncEdit(Peer& peer, TEdit& edit);
   void SyncDirList(Peer& peer, TDirectoryListBox& list);
   void SyncDriveBox(Peer& peer, TDriveComboBox& box);
-  void SyncPicture(Peer& peer, TImage& image);
+  void DecodePicture(Peer& peer, TImage& image);
   void SetText(Peer& peer, const std::string& text);
   void GrowToText(Peer& label, int& width, int& height);
   void ApplyFocus(Peer& form_peer);
@@ -311,15 +314,19 @@ struct GdiPlus {
 
 }  // namespace
 
-void Win32Backend::State::SyncPicture(Peer& p, TImage& image) {
+// The picture is decoded when it is first painted, not when its window is made: loading GDI+ and
+// decoding cost as much as the rest of the start-up, and the first form shown need not wait for a
+// picture on a form behind it.
+void Win32Backend::State::DecodePicture(Peer& p, TImage& image) {
   std::string_view data = image.PictureData();
-  if (data.data() == p.picture_source) return;
-  p.picture_source = data.data();
+  TColor behind = image.Parent() ? image.Parent()->ColorUsed() : clBtnFace;
+  if (p.decoded_source == data.data() && p.decoded_behind == Rgb(behind)) return;
+  p.decoded_source = data.data();
+  p.decoded_behind = Rgb(behind);
   if (p.bitmap) ::DeleteObject(p.bitmap);
   p.bitmap = nullptr;
   if (data.empty()) return;
   // A picture that cannot be read shows as nothing, as an empty picture would.
-  TColor behind = image.Parent() ? image.Parent()->ColorUsed() : clBtnFace;
   if (gdiplus->Start()) p.bitmap = gdiplus->Decode(data, Rgb(behind), p.bitmap_w, p.bitmap_h);
 }
 
@@ -540,6 +547,9 @@ void Win32Backend::State::SyncChildren(TWinControl& parent, HWND parent_window) 
   for (TControl* c : parent.Controls()) {
     Peer* p = EnsurePeer(*c);
     if (p->kind == Kind::None) continue;
+    // A control gets its window when it is first shown: the panels a form shows later (and what they
+    // hold) cost the start-up nothing.
+    if (!p->hwnd && !c->Visible()) continue;
     if (!p->hwnd && !CreateControlWindow(*p, parent_window)) continue;
     if (::GetParent(p->hwnd) != parent_window) ::SetParent(p->hwnd, parent_window);
     order.push_back(p->hwnd);
@@ -633,7 +643,7 @@ void Win32Backend::State::SyncControl(Peer& p) {
       break;
     }
     case Kind::Image:
-      SyncPicture(p, static_cast<TImage&>(c));
+      p.picture_source = static_cast<TImage&>(c).PictureData().data();
       break;
     case Kind::DirList:
       SyncDirList(p, static_cast<TDirectoryListBox&>(c));
@@ -651,7 +661,7 @@ void Win32Backend::State::SyncControl(Peer& p) {
   std::string look = std::to_string(c.ColorUsed()) + "/" + std::to_string(behind) + "/" +
                      std::to_string(f.Color) + "/" + c.Caption() + "/" + std::to_string(c.Enabled()) + "/" +
                      std::to_string(reinterpret_cast<std::uintptr_t>(font)) + "/" +
-                     std::to_string(reinterpret_cast<std::uintptr_t>(p.bitmap));
+                     std::to_string(reinterpret_cast<std::uintptr_t>(p.picture_source));
   if (p.kind == Kind::Panel) look += "/" + std::to_string(static_cast<TPanel&>(c).BevelOuter);
   if (p.kind == Kind::Image) look += "/" + std::to_string(static_cast<int>(static_cast<TImage&>(c).Stock));
   if (look != p.look) {
@@ -898,6 +908,7 @@ void Win32Backend::State::PaintImage(Peer& p, HDC dc) {
   ::GetClientRect(p.hwnd, &r);
   TColor behind = image.Parent() ? image.Parent()->ColorUsed() : clBtnFace;
   ::FillRect(dc, &r, BrushFor(Rgb(behind)));
+  DecodePicture(p, image);
   if (p.bitmap) {
     // Drawn at its own size (in layout pixels) from the top-left corner, cut to the control.
     HDC memory = ::CreateCompatibleDC(dc);

@@ -6,10 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "win/hex.h"
 #include "win/paths.h"
 #include "win/shell_link.h"
 
@@ -115,9 +116,9 @@ class ShellLink final : public IShellLinkA, public IPersistFile {
   HRESULT Save(const char16_t* file_name, bool remember) override {
     std::wstring target = file_name ? Wide(file_name) : current_;
     if (target.empty()) return E_INVALIDARG;
-    wchar_t suffix[64];
-    std::swprintf(suffix, 64, L".save-%lu-%p", static_cast<unsigned long>(::GetCurrentProcessId()),
-                  static_cast<void*>(this));
+    std::string digits = ".save-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                         Hex(reinterpret_cast<std::uintptr_t>(this));
+    std::wstring suffix(digits.begin(), digits.end());
     std::size_t name_start = target.find_last_of(L"\\/:");
     name_start = name_start == std::wstring::npos ? 0 : name_start + 1;
     std::wstring temp = target.substr(0, name_start) + L"." + target.substr(name_start) + suffix;
@@ -177,8 +178,13 @@ HRESULT CoCreateInstance(const CLSID& class_id, IUnknown* outer, DWORD class_con
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
   ::IUnknown* created = nullptr;
+  // The interface ids are our own constants, not the system's: its ids come from libuuid, whose one
+  // object file holds every id the SDK names and would add 40 KB to the program.
   const ::CLSID system_class = ToSystem(class_id);
-  HRESULT hr = ::CoCreateInstance(system_class, nullptr, class_context, ::IID_IUnknown,
+  const ::IID unknown_id = ToSystem(IID_IUnknown);
+  const ::IID link_id = ToSystem(IID_IShellLinkA);
+  const ::IID file_id = ToSystem(IID_IPersistFile);
+  HRESULT hr = ::CoCreateInstance(system_class, nullptr, class_context, unknown_id,
                                   reinterpret_cast<void**>(&created));
   if (hr < 0) return hr;
   // Only the shell-link object has interfaces of ours to be handed out through.
@@ -192,8 +198,8 @@ HRESULT CoCreateInstance(const CLSID& class_id, IUnknown* outer, DWORD class_con
   }
   ::IShellLinkA* link = nullptr;
   ::IPersistFile* file = nullptr;
-  hr = created->QueryInterface(::IID_IShellLinkA, reinterpret_cast<void**>(&link));
-  if (hr >= 0) hr = created->QueryInterface(::IID_IPersistFile, reinterpret_cast<void**>(&file));
+  hr = created->QueryInterface(link_id, reinterpret_cast<void**>(&link));
+  if (hr >= 0) hr = created->QueryInterface(file_id, reinterpret_cast<void**>(&file));
   created->Release();
   if (hr < 0) {
     if (link) link->Release();

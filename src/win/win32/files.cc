@@ -3,11 +3,13 @@
 // copier that was killed, and refuses to copy a file onto itself.
 #include "win/files.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <random>
+#include <string>
 #include <vector>
+
+#include "win/hex.h"
 
 // clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
 #include <windows.h>
@@ -68,10 +70,7 @@ std::size_t NameStart(const std::string& path) {
 // A hidden-looking name beside `target` that no other writer picks: process id and random bits.
 std::string TemporaryNameBeside(const std::string& target) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
-  char suffix[64];
-  std::snprintf(suffix, sizeof suffix, ".copy-%lu-%016llx",
-                static_cast<unsigned long>(::GetCurrentProcessId()),
-                static_cast<unsigned long long>(random()));
+  std::string suffix = ".copy-" + std::to_string(::GetCurrentProcessId()) + "-" + Hex(random(), 16);
   std::size_t start = NameStart(target);
   return target.substr(0, start) + "." + target.substr(start) + suffix;
 }
@@ -287,12 +286,9 @@ bool FolderLock::TryAcquire(const std::string& folder) {
     ::SetLastError(error);
     return false;
   }
-  char name[96];
-  std::snprintf(name, sizeof name, "Local\\setup-folder-lock-%08lx-%08lx%08lx",
-                static_cast<unsigned long>(info.dwVolumeSerialNumber),
-                static_cast<unsigned long>(info.nFileIndexHigh),
-                static_cast<unsigned long>(info.nFileIndexLow));
-  ::HANDLE semaphore = ::CreateSemaphoreA(nullptr, 1, 1, name);
+  std::string name = "Local\\setup-folder-lock-" + Hex(info.dwVolumeSerialNumber, 8) + "-" +
+                     Hex(info.nFileIndexHigh, 8) + Hex(info.nFileIndexLow, 8);
+  ::HANDLE semaphore = ::CreateSemaphoreA(nullptr, 1, 1, name.c_str());
   if (!semaphore) return false;
   if (::WaitForSingleObject(semaphore, 0) != WAIT_OBJECT_0) {
     ::CloseHandle(semaphore);
