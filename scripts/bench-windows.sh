@@ -5,7 +5,10 @@
 #   start-up  exec to the first window mapped, setup.exe against a bare Win32 window program
 #             (vantiro_window.exe), both under Wine on Xvfb in one prefix; STARTUP_ROUNDS (default 3 x
 #             ROUNDS) alternating, each launch half a second after the last one ended, so that no
-#             teardown of the one before runs beside it. Medians and the best of each side.
+#             teardown of the one before runs beside it. Medians and the best of each side; beside
+#             them startup_twin.exe, a program of setup.exe's shape (common controls with their
+#             manifest, ole32, Windows Sockets, an owner window, the options page's controls) without
+#             the installer, which shows what that shape alone costs under Wine.
 #   transfer  setup.exe under Wine moving a product whose vantro.exe is 512 MB (from the click on Skip
 #             until the product folder is empty: every copy arrived whole and its source went), against
 #             cp + sync + rm of the same files on the same disk; the time to the completion panel too
@@ -27,7 +30,7 @@ startup_rounds=${STARTUP_ROUNDS:-$((3 * rounds))}
 bigtmp=${BIGTMP:-$repo/bigtmp}
 linux_build=${BUILD_DIR:-$repo/build-rel}
 
-bash scripts/build-windows.sh setup vantiro_window >/dev/null
+bash scripts/build-windows.sh setup vantiro_window startup_twin >/dev/null
 cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$linux_build" --target map_wait -j"$(nproc)" >/dev/null
 map_wait=$linux_build/bench/map_wait
@@ -65,30 +68,35 @@ run_setup() {
     "$WINE" "$BUILD/setup.exe")
 }
 run_window() { "$map_wait" --title Vantiro -- "$WINE" "$BUILD/vantiro_window.exe"; }
+run_twin() { "$map_wait" --title "Startup Twin" -- "$WINE" "$BUILD/startup_twin.exe"; }
 # Under Wine a launch right after another one ended shares the machine with that one's teardown
 # (wineserver, X): a pause before each launch keeps the figures about start-up alone.
-launch() { sleep 0.5 && "$@"; }
+launch() { sleep 0.5 && "run_$1"; }
 least() { sort -g | head -1; }
 if wanted startup; then
-  echo "start-up: $startup_rounds rounds under Wine on Xvfb $DISPLAY, setup.exe and vantiro_window.exe alternating"
-  run_setup >/dev/null && run_window >/dev/null # loads the programs, the DLLs and the fonts once
-  setup_times=() window_times=() startup_ratios=()
+  echo "start-up: $startup_rounds rounds under Wine on Xvfb $DISPLAY; setup.exe, startup_twin.exe and" \
+    "vantiro_window.exe, each round in another order"
+  run_setup >/dev/null && run_twin >/dev/null && run_window >/dev/null # loads programs, DLLs, fonts once
+  declare -A took
+  setup_times=() twin_times=() window_times=() startup_ratios=() twin_ratios=()
+  orders=("setup twin window" "window setup twin" "twin window setup")
   for ((r = 1; r <= startup_rounds; ++r)); do
-    if ((r % 2)); then
-      s=$(launch run_setup) && w=$(launch run_window)
-    else
-      w=$(launch run_window) && s=$(launch run_setup)
-    fi
-    setup_times+=("$s")
-    window_times+=("$w")
-    startup_ratios+=("$(ratio "$s" "$w")")
-    printf '  round %d: setup.exe %.3f s, vantiro_window.exe %.3f s, ratio %s\n' "$r" "$s" "$w" \
-      "${startup_ratios[-1]}"
+    for who in ${orders[r % 3]}; do took[$who]=$(launch "$who"); done
+    setup_times+=("${took[setup]}")
+    twin_times+=("${took[twin]}")
+    window_times+=("${took[window]}")
+    startup_ratios+=("$(ratio "${took[setup]}" "${took[window]}")")
+    twin_ratios+=("$(ratio "${took[twin]}" "${took[window]}")")
+    printf '  round %d: setup.exe %.3f s, startup_twin.exe %.3f s, vantiro_window.exe %.3f s, ratios %s %s\n' \
+      "$r" "${took[setup]}" "${took[twin]}" "${took[window]}" "${startup_ratios[-1]}" "${twin_ratios[-1]}"
   done
   startup_setup=$(printf '%s\n' "${setup_times[@]}" | median)
+  startup_twin=$(printf '%s\n' "${twin_times[@]}" | median)
   startup_window=$(printf '%s\n' "${window_times[@]}" | median)
   startup_ratio=$(printf '%s\n' "${startup_ratios[@]}" | median)
+  twin_ratio=$(printf '%s\n' "${twin_ratios[@]}" | median)
   best_setup=$(printf '%s\n' "${setup_times[@]}" | least)
+  best_twin=$(printf '%s\n' "${twin_times[@]}" | least)
   best_window=$(printf '%s\n' "${window_times[@]}" | least)
 fi
 
@@ -203,6 +211,10 @@ if wanted startup; then
     "$startup_setup" "$startup_window" "$startup_ratio" "<= 1.2" "$(verdict "$startup_ratio" 1.2)"
   printf '%-40s %10.3f s %12.3f s %8.3f %12s %5s\n' "  best of $startup_rounds" "$best_setup" "$best_window" \
     "$(ratio "$best_setup" "$best_window")" "" ""
+  printf '%-40s %10.3f s %12.3f s %8.3f %12s %5s\n' "  setup's shape alone (startup_twin)" \
+    "$startup_twin" "$startup_window" "$twin_ratio" "" ""
+  printf '%-40s %10.3f s %12.3f s %8.3f %12s %5s\n' "    best of $startup_rounds" "$best_twin" "$best_window" \
+    "$(ratio "$best_twin" "$best_window")" "" ""
 fi
 if wanted transfer; then
   printf '%-40s %10.3f s %12.3f s %8.3f %12s %5s\n' "transfer 512 MB under Wine (| cp+sync+rm)" \
