@@ -4,13 +4,10 @@
 // form by an off-screen window (the one taskbar entry) and shows the controls of the options page. What
 // setup.exe takes beyond this program is the installer's own; what this program takes beyond a bare
 // window is the price of that shape.
-// Windows Sockets 2 first, then the rest of the Windows headers (each include block is sorted apart).
-#include <winsock2.h>
-
-#include <windows.h>
-
 #include <commctrl.h>
 #include <objbase.h>
+#include <windows.h>
+#include <winsock2.h>
 
 namespace {
 
