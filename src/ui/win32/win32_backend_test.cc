@@ -81,6 +81,26 @@ class Win32BackendTest : public ::testing::Test {
   HWND Child(const char* window_class, const char* text) const {
     return ::FindWindowExA(FormWindow(), nullptr, window_class, text);
   }
+  // A window of the class with the text anywhere under the form (in a panel too), or null.
+  HWND Descendant(const char* window_class, const char* text) const {
+    struct Wanted {
+      const char* window_class;
+      const char* text;
+      HWND found;
+    } wanted{window_class, text, nullptr};
+    ::EnumChildWindows(
+        FormWindow(),
+        [](HWND hwnd, LPARAM data) -> BOOL {
+          auto& w = *reinterpret_cast<Wanted*>(data);
+          char name[64] = {}, caption[64] = {};
+          ::GetClassNameA(hwnd, name, sizeof name);
+          ::GetWindowTextA(hwnd, caption, sizeof caption);
+          if (lstrcmpiA(name, w.window_class) == 0 && lstrcmpA(caption, w.text) == 0) w.found = hwnd;
+          return w.found == nullptr;
+        },
+        reinterpret_cast<LPARAM>(&wanted));
+    return wanted.found;
+  }
   static int Scaled(int pixels) {
     HDC screen = ::GetDC(nullptr);
     int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
@@ -141,6 +161,32 @@ TEST_F(Win32BackendTest, ClicksOnNativeControlsBecomeTheFrameworksClicks) {
   form->Go->SetEnabled(false);
   Settle();
   EXPECT_FALSE(::IsWindowEnabled(Child("Button", "Go")));
+}
+
+TEST_F(Win32BackendTest, AControlGetsItsWindowWhenFirstShownAndThenTakesClicks) {
+  app.Title = "Setup";
+  app.CreateForm(form);
+  auto* panel = form->Add<TPanel>(10, 120, 200, 60, 4);
+  panel->Hide();
+  auto* later = new TButton(form);
+  later->SetParent(panel);
+  later->SetBounds(10, 10, 75, 25);
+  later->SetCaption("Later");
+  int later_clicks = 0;
+  later->OnClick = [&](TObject*) { ++later_clicks; };
+  form->ShowForm();
+  Settle();
+  // A panel the form shows later costs the start-up no window, nor do its children.
+  EXPECT_EQ(Descendant("Button", "Later"), nullptr);
+
+  panel->Show();
+  Settle();
+  HWND button = Descendant("Button", "Later");
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(button));
+  ::SendMessageA(button, BM_CLICK, 0, 0);
+  Settle();
+  EXPECT_EQ(later_clicks, 1);
 }
 
 TEST_F(Win32BackendTest, TypingBecomesTheEditsTextAndCodesTextShows) {
