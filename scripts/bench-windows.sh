@@ -4,14 +4,15 @@
 #   size      build-win32/setup.exe, the release artifact (target <= 512 KB).
 #   start-up  exec to the first window mapped, setup.exe against a bare Win32 window program
 #             (vantiro_window.exe), both under Wine on Xvfb in one prefix; STARTUP_ROUNDS (default 3 x
-#             ROUNDS) alternating, each launch half a second after the last one ended, so that no
+#             ROUNDS), each round in another order, each launch half a second after the last one ended, so that no
 #             teardown of the one before runs beside it. Medians and the best of each side; beside
 #             them startup_twin.exe, a program of setup.exe's shape (common controls with their
 #             manifest, ole32, Windows Sockets, an owner window, the options page's controls) without
 #             the installer, which shows what that shape alone costs under Wine.
 #   transfer  setup.exe under Wine moving a product whose vantro.exe is 512 MB (from the click on Skip
 #             until the product folder is empty: every copy arrived whole and its source went), against
-#             cp + sync + rm of the same files on the same disk; the time to the completion panel too
+#             cp + sync + rm of the same files on the same disk, twice each per round (see the order
+#             below); the time to the completion panel too
 #             (shortcuts and registry records included); and the installer's peak working set. Both
 #             sides find the source in the page cache and start the same SETTLE seconds (default 5)
 #             after the files were put back (see settle below).
@@ -169,24 +170,34 @@ measure_transfer() {
     awk -v a="$begin" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }'
   }
 
-  echo "transfer: $rounds rounds moving a 512 MB product, setup.exe under Wine and cp + sync + rm alternating"
+  # On this kind of virtual disk a copy that followed a copy by the same side (with plain alternation,
+  # the first of each round) took two to three times as long as one that followed the other side's,
+  # whichever side it was: with an odd number of rounds the side that went first more often lost the
+  # median. So each round is two copies by each side, ordered A B B A and B A A B in turn, and
+  # compares their sums.
+  echo "transfer: $rounds rounds moving a 512 MB product, setup.exe under Wine and cp + sync + rm twice" \
+    "each, ordered A B B A and B A A B in turn"
   engine_times=() reference_times=() transfer_ratios=() panel_times=() peak_ws=0
   for ((r = 1; r <= rounds; ++r)); do
-    for who in $( ((r % 2)) && echo "engine reference" || echo "reference engine"); do
+    engine=0 reference=0 runs=""
+    for who in $( ((r % 2)) && echo "engine reference reference engine" || echo "reference engine engine reference"); do
       if [[ $who == engine ]]; then
-        read -r engine panel hwm < <(run_installer)
+        read -r took panel hwm < <(run_installer)
         panel_times+=("$panel")
         ((hwm > peak_ws)) && peak_ws=$hwm
+        engine_times+=("$took")
+        engine=$(awk -v a="$engine" -v b="$took" 'BEGIN { print a + b }')
+        runs="$runs setup.exe $took s,"
       else
-        reference=$(run_reference)
+        took=$(run_reference)
+        reference_times+=("$took")
+        reference=$(awk -v a="$reference" -v b="$took" 'BEGIN { print a + b }')
+        runs="$runs cp $took s,"
       fi
       put_back
     done
-    engine_times+=("$engine")
-    reference_times+=("$reference")
     transfer_ratios+=("$(ratio "$engine" "$reference")")
-    printf '  round %d: setup.exe %.3f s (completion panel at %.3f s), cp + sync + rm %.3f s, ratio %s\n' "$r" \
-      "$engine" "$panel" "$reference" "${transfer_ratios[-1]}"
+    printf '  round %d:%s ratio of the sums %s\n' "$r" "$runs" "${transfer_ratios[-1]}"
   done
   transfer_engine=$(printf '%s\n' "${engine_times[@]}" | median)
   transfer_reference=$(printf '%s\n' "${reference_times[@]}" | median)
