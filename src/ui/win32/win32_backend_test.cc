@@ -63,6 +63,22 @@ class TTestForm : public TForm {
   int changes = 0, clicks = 0, cancels = 0;
 };
 
+struct WantedWindow {
+  const char* window_class;
+  const char* text;
+  HWND found;
+};
+
+// Enumeration callbacks are the system's calling convention (stdcall on i686): a function, not a lambda.
+BOOL CALLBACK MatchWindow(HWND hwnd, LPARAM data) {
+  auto& wanted = *reinterpret_cast<WantedWindow*>(data);
+  char name[64] = {}, caption[64] = {};
+  ::GetClassNameA(hwnd, name, sizeof name);
+  ::GetWindowTextA(hwnd, caption, sizeof caption);
+  if (lstrcmpiA(name, wanted.window_class) == 0 && lstrcmpA(caption, wanted.text) == 0) wanted.found = hwnd;
+  return wanted.found == nullptr;
+}
+
 class Win32BackendTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { Win32Backend::PrepareProcess(); }
@@ -83,22 +99,8 @@ class Win32BackendTest : public ::testing::Test {
   }
   // A window of the class with the text anywhere under the form (in a panel too), or null.
   HWND Descendant(const char* window_class, const char* text) const {
-    struct Wanted {
-      const char* window_class;
-      const char* text;
-      HWND found;
-    } wanted{window_class, text, nullptr};
-    ::EnumChildWindows(
-        FormWindow(),
-        [](HWND hwnd, LPARAM data) -> BOOL {
-          auto& w = *reinterpret_cast<Wanted*>(data);
-          char name[64] = {}, caption[64] = {};
-          ::GetClassNameA(hwnd, name, sizeof name);
-          ::GetWindowTextA(hwnd, caption, sizeof caption);
-          if (lstrcmpiA(name, w.window_class) == 0 && lstrcmpA(caption, w.text) == 0) w.found = hwnd;
-          return w.found == nullptr;
-        },
-        reinterpret_cast<LPARAM>(&wanted));
+    WantedWindow wanted{window_class, text, nullptr};
+    ::EnumChildWindows(FormWindow(), MatchWindow, reinterpret_cast<LPARAM>(&wanted));
     return wanted.found;
   }
   static int Scaled(int pixels) {
