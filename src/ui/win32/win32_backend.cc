@@ -51,9 +51,7 @@ struct Peer {
   // the window last agreed with it (typing travels as messages).
   std::vector<std::string> sent;
   std::string synced;
-  // Images: the bytes of the picture to show, and the picture decoded from them (on its first paint)
-  // over the colour behind it.
-  const char* picture_source = nullptr;
+  // Images: the picture decoded (on its first paint) from the bytes and over the colour it names.
   HBITMAP bitmap = nullptr;
   int bitmap_w = 0, bitmap_h = 0;
   const char* decoded_source = nullptr;
@@ -184,7 +182,7 @@ struct Win32Backend::State {
   void SyncEdit(Peer& peer, TEdit& edit);
   void SyncDirList(Peer& peer, TDirectoryListBox& list);
   void SyncDriveBox(Peer& peer, TDriveComboBox& box);
-  void DecodePicture(Peer& peer, TImage& image);
+  void DecodePicture(Peer& peer, TImage& image, COLORREF behind);
   void SetText(Peer& peer, const std::string& text);
   void GrowToText(Peer& label, int& width, int& height);
   void ApplyFocus(Peer& form_peer);
@@ -317,17 +315,16 @@ struct GdiPlus {
 // The picture is decoded when it is first painted, not when its window is made: loading GDI+ and
 // decoding cost as much as the rest of the start-up, and the first form shown need not wait for a
 // picture on a form behind it.
-void Win32Backend::State::DecodePicture(Peer& p, TImage& image) {
+void Win32Backend::State::DecodePicture(Peer& p, TImage& image, COLORREF behind) {
   std::string_view data = image.PictureData();
-  TColor behind = image.Parent() ? image.Parent()->ColorUsed() : clBtnFace;
-  if (p.decoded_source == data.data() && p.decoded_behind == Rgb(behind)) return;
+  if (p.decoded_source == data.data() && p.decoded_behind == behind) return;
   p.decoded_source = data.data();
-  p.decoded_behind = Rgb(behind);
+  p.decoded_behind = behind;
   if (p.bitmap) ::DeleteObject(p.bitmap);
   p.bitmap = nullptr;
   if (data.empty()) return;
   // A picture that cannot be read shows as nothing, as an empty picture would.
-  if (gdiplus->Start()) p.bitmap = gdiplus->Decode(data, Rgb(behind), p.bitmap_w, p.bitmap_h);
+  if (gdiplus->Start()) p.bitmap = gdiplus->Decode(data, behind, p.bitmap_w, p.bitmap_h);
 }
 
 // ---- windows for forms and controls
@@ -642,9 +639,6 @@ void Win32Backend::State::SyncControl(Peer& p) {
       if (text != p.text) SetText(p, text);
       break;
     }
-    case Kind::Image:
-      p.picture_source = static_cast<TImage&>(c).PictureData().data();
-      break;
     case Kind::DirList:
       SyncDirList(p, static_cast<TDirectoryListBox&>(c));
       break;
@@ -660,10 +654,13 @@ void Win32Backend::State::SyncControl(Peer& p) {
   TColor behind = c.Parent() ? c.Parent()->ColorUsed() : clBtnFace;
   std::string look = std::to_string(c.ColorUsed()) + "/" + std::to_string(behind) + "/" +
                      std::to_string(f.Color) + "/" + c.Caption() + "/" + std::to_string(c.Enabled()) + "/" +
-                     std::to_string(reinterpret_cast<std::uintptr_t>(font)) + "/" +
-                     std::to_string(reinterpret_cast<std::uintptr_t>(p.picture_source));
+                     std::to_string(reinterpret_cast<std::uintptr_t>(font));
   if (p.kind == Kind::Panel) look += "/" + std::to_string(static_cast<TPanel&>(c).BevelOuter);
-  if (p.kind == Kind::Image) look += "/" + std::to_string(static_cast<int>(static_cast<TImage&>(c).Stock));
+  if (p.kind == Kind::Image) {
+    auto& image = static_cast<TImage&>(c);
+    look += "/" + std::to_string(static_cast<int>(image.Stock)) + "/" +
+            std::to_string(reinterpret_cast<std::uintptr_t>(image.PictureData().data()));
+  }
   if (look != p.look) {
     p.look = look;
     ::InvalidateRect(p.hwnd, nullptr, TRUE);
@@ -908,7 +905,7 @@ void Win32Backend::State::PaintImage(Peer& p, HDC dc) {
   ::GetClientRect(p.hwnd, &r);
   TColor behind = image.Parent() ? image.Parent()->ColorUsed() : clBtnFace;
   ::FillRect(dc, &r, BrushFor(Rgb(behind)));
-  DecodePicture(p, image);
+  DecodePicture(p, image, Rgb(behind));
   if (p.bitmap) {
     // Drawn at its own size (in layout pixels) from the top-left corner, cut to the control.
     HDC memory = ::CreateCompatibleDC(dc);
