@@ -12,15 +12,26 @@ packages=(
   liblnk-utils                                # lnkinfo reads the shortcuts back
   python3                                     # the loopback sign-up receiver of the demo and tests
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix  # the Windows builds (build-win32, build-win64)
-  wine64                                      # runs the Windows tests (64-bit: no 32-bit code runs here)
+  wine64                                      # runs the x86-64 Windows build's tests
   googletest                                  # its sources, built for Windows
 )
+SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+for p in "${packages[@]}"; do installed "$p" || missing+=("$p"); done
 if ((${#missing[@]})); then
-  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO apt-get update
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"  # sudo would drop the variable
+fi
+
+# Wine's 32-bit loader runs the release build (i686) and its tests, on a machine whose kernel runs
+# 32-bit code. Where it does not, i386 packages are not installed: their maintainer scripts and
+# triggers would run i386 programs the kernel refuses, and nothing could use them. The test command
+# then reports the i686 suites as skipped and runs the x86-64 ones.
+if ! probe=$(bash "$(dirname "$0")/runs-32bit.sh"); then
+  echo "install-deps: $probe; wine32:i386 not installed"
+elif ! installed wine32:i386; then
+  dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386
+  $SUDO apt-get update
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y wine32:i386
 fi

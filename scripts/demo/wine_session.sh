@@ -1,14 +1,28 @@
-# Sourced after session.sh: the same session for the Windows program, setup.exe under Debian's 64-bit
-# Wine with its X11 driver on the session's display. The system root is a Wine prefix of the session's
-# own (copied from a template made once per build folder), whose hosts file names the loopback
-# receiver; the product folder holds the Win32 demo program as vantro.exe. WINE_DPI (96 by default) is
-# the prefix's LogPixels. Every Wine process of the prefix ends with the session (its own wineserver).
+# Sourced after session.sh: the same session for the Windows program, setup.exe under Debian's Wine
+# with its X11 driver on the session's display. The loader follows the build (scripts/wine-loader.sh):
+# the i686 release build runs under the 32-bit loader in a 32-bit prefix, the x86-64 twin under wine64;
+# WINE_SESSION_ARCH=win64 runs an i686 build in a 64-bit prefix instead (the WoW64 road). The system
+# root is a Wine prefix of the session's own (copied from a template made once per build folder and
+# prefix kind), whose hosts file names the loopback receiver; the product folder holds the Win32 demo
+# program as vantro.exe. WINE_DPI (96 by default) is the prefix's LogPixels. Every Wine process of the
+# prefix ends with the session (its own wineserver).
 
-WINE=/usr/lib/wine/wine64 # the 64-bit loader: this kind of machine runs no 32-bit code
-WINESERVER=/usr/lib/wine/wineserver64
+source "$(dirname "${BASH_SOURCE[0]}")/../wine-loader.sh"
+
+# wine_session_loader BUILD_DIR: WINE, WINESERVER and WINE_PREFIX_ARCH for the build's programs
+# (returns 1, saying why, when this machine cannot run them).
+wine_session_loader() {
+  wine_loader_for "$1" || return 1
+  WINE_PREFIX_ARCH=$WINEARCH_OF_BUILD
+  if [ "${WINE_SESSION_ARCH:-}" == win64 ]; then
+    # A 64-bit prefix: made and served by the 64-bit loader, which hands 32-bit programs to the 32-bit one.
+    WINE=/usr/lib/wine/wine64
+    WINE_PREFIX_ARCH=win64
+  fi
+}
 
 wine_env() {
-  export WINEPREFIX="$WINROOT" WINEARCH=win64 WINEDEBUG=-all WINELOADER=$WINE
+  export WINEPREFIX="$WINROOT" WINEARCH=$WINE_PREFIX_ARCH WINEDEBUG=-all WINELOADER=$WINE
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" # no Mono/Gecko prompts, no menu entries
   export HOME="$WORK/home" # Wine wants a HOME its user owns
   # Wine links the profile's Desktop to $HOME/Desktop, or to $HOME itself when there is none.
@@ -17,17 +31,21 @@ wine_env() {
 
 # The sign-up receiver listens on an address of its own by default, apart from the Linux sessions'.
 eval "$(declare -f session_start | sed '1s/session_start/session_start_common/')"
-session_start() { session_start_common "$1" "$2" "${3:-127.0.0.88}"; }
+session_start() {
+  wine_session_loader "$1" || return 1
+  session_start_common "$1" "$2" "${3:-127.0.0.88}"
+}
 
-# wine_template BUILD_DIR: the prefix every session copies, made once (under a lock) per build folder.
+# wine_template BUILD_DIR: the prefix every session copies, made once (under a lock) per build folder
+# and prefix kind.
 wine_template() {
-  local template="$1/wine-template"
+  local template="$1/wine-template-$WINE_PREFIX_ARCH"
   (
     flock 9
     [ -e "$template/.made" ] && exit 0
     rm -rf "$template" "$template-home"
     mkdir -p "$template-home/Desktop"
-    export WINEPREFIX="$template" WINEARCH=win64 WINEDEBUG=-all WINELOADER=$WINE HOME="$template-home"
+    export WINEPREFIX="$template" WINEARCH=$WINE_PREFIX_ARCH WINEDEBUG=-all WINELOADER=$WINE HOME="$template-home"
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     unset DISPLAY
     "$WINE" wineboot -i >/dev/null 2>&1
@@ -36,15 +54,24 @@ wine_template() {
       >/dev/null 2>&1
     "$WINESERVER" -w
     touch "$template/.made"
-  ) 9>"$1/wine-template.lock"
+  ) 9>"$template.lock"
   echo "$template"
 }
 
 session_make_root() {
   export WINROOT="$WORK/prefix"
   rm -rf "$WINROOT"
-  cp -a "$(wine_template "$BUILD")" "$WINROOT"
+  local template link target
+  template=$(wine_template "$BUILD")
+  cp -a "$template" "$WINROOT"
   wine_env
+  # The profile's Desktop, Documents, ... are links to the template's HOME: each session's own instead,
+  # or one session's desktop shortcut would be on every later session's desktop.
+  for link in "$WINROOT"/drive_c/users/*/*; do
+    [ -L "$link" ] || continue
+    target=$(readlink "$link")
+    [[ $target == "$template-home"* ]] && ln -sfn "$HOME${target#"$template-home"}" "$link"
+  done
   local dpi=${WINE_DPI:-96}
   "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
   "$WINE" reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels \

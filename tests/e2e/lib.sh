@@ -30,6 +30,12 @@ E2E_WINE=""
 if [ -f "$E2E_BUILD/setup.exe" ]; then
   E2E_WINE=1
   source "$E2E_REPO/scripts/demo/wine_session.sh"
+  # A build whose programs this machine cannot run (the i686 build without 32-bit code) is skipped.
+  if ! wine_session_loader "$E2E_BUILD" 2>/dev/null; then
+    printf 'SKIPPED [%s]: %s\n' "$(basename "$0" .sh)" "$(wine_session_loader "$E2E_BUILD" 2>&1)"
+    exit 77
+  fi
+  echo "$(basename "$0" .sh): setup.exe of $E2E_BUILD ($WINE_BUILD_ARCH) under $WINE, a $WINE_PREFIX_ARCH prefix"
 fi
 
 rm -rf "$ART"
@@ -289,6 +295,16 @@ SHELL_FOLDERS_KEY='HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\E
 desktop_dir() { host_path "$(reg_value "$WINROOT/user.reg" "$SHELL_FOLDERS_KEY" Desktop)"; }
 start_menu_dir() { host_path "$(reg_value "$WINROOT/user.reg" "$SHELL_FOLDERS_KEY" 'Start Menu')/Programs/Vantiro"; }
 
+# shortcut_files: every shortcut file of the root, one a line, sorted. The desktop is looked at on its
+# own: under Wine it is a link out of the prefix (to $HOME/Desktop), which a search of the root skips.
+shortcut_files() {
+  {
+    find "$WINROOT" -name '*.lnk' 2>/dev/null
+    [ -n "$(reg_value "$WINROOT/user.reg" "$SHELL_FOLDERS_KEY" Desktop)" ] &&
+      find -H "$(desktop_dir)" -maxdepth 1 -name '*.lnk' 2>/dev/null
+  } | sort -u
+}
+
 # expect_link FILE 'C:\target': a shortcut file that a standard reader takes to name that target.
 expect_link() {
   expect_file "$1" "shortcut"
@@ -332,7 +348,7 @@ expect_nothing_installed() {
   expect_eq "the product folder" "$(cd "$ORIGINAL" && sha256sum * | sort)" "$(cd "$PRODUCT" && sha256sum * | sort)"
   expect_absent "$WINROOT/drive_c/Program Files/Vantiro" "an installation directory"
   expect_absent "$WINROOT/drive_c/windows/uninst1.exe" "an uninstaller"
-  expect_eq "shortcut files in the root" "" "$(find "$WINROOT" -name '*.lnk' 2>/dev/null)"
+  expect_eq "shortcut files in the root" "" "$(shortcut_files)"
   reg_has_key "$(SYSTEM_HIVE)" "$PRODUCT_KEY" && fail "the product key was written: $(SYSTEM_HIVE)"
   reg_has_key "$(SYSTEM_HIVE)" "$UNINSTALL_KEY" && fail "the uninstall entry was written: $(SYSTEM_HIVE)"
   return 0

@@ -24,5 +24,5 @@ desktop=$(desktop_dir)
 expect_link "$desktop/Vantiro.lnk" 'C:\Program Files\Vantiro\vantro.exe'
 expect_eq "files on the desktop" "Vantiro.lnk" "$(ls -A "$desktop")"
 expect_absent "$(start_menu_dir)" "the Start Menu folder (its box was cleared)"
-expect_eq "shortcut files in the root" "$desktop/Vantiro.lnk" "$(find "$WINROOT" -name '*.lnk')"
+expect_eq "shortcut files in the root" "$desktop/Vantiro.lnk" "$(shortcut_files)"
 echo "PASS $E2E_TEST"

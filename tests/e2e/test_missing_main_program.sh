@@ -23,7 +23,7 @@ expect_setup_ends
 expect_eq "the product folder" "$(cd "$ORIGINAL" && sha256sum * | sort)" "$(cd "$PRODUCT" && sha256sum * | sort)"
 expect_eq "files in the installation directory" "" "$(ls -A "$(host_path 'C:\Program Files\Vantiro')" 2>/dev/null)"
 expect_absent "$WINROOT/drive_c/windows/uninst1.exe" "an uninstaller"
-expect_eq "shortcut files in the root" "" "$(find "$WINROOT" -name '*.lnk')"
+expect_eq "shortcut files in the root" "" "$(shortcut_files)"
 reg_has_key "$(SYSTEM_HIVE)" "$UNINSTALL_KEY" && fail "the uninstall entry was written"
 expect_eq "installdir in $PRODUCT_KEY" '' "$(reg_value "$(SYSTEM_HIVE)" "$PRODUCT_KEY" installdir)"
 echo "PASS $E2E_TEST"

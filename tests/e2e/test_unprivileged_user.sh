@@ -57,5 +57,5 @@ expect_same_file "$WORK/system.reg.before" "$(SYSTEM_HIVE)" "the machine hive"
 
 keys "$MAIN" alt+F4
 expect_setup_ends
-expect_eq "shortcut files in the root" "" "$(find "$WINROOT" -name '*.lnk')"
+expect_eq "shortcut files in the root" "" "$(shortcut_files)"
 echo "PASS $E2E_TEST"
