@@ -172,8 +172,15 @@ window_titles() {
 # wait_window TITLE [SECONDS]: waits for a visible top-level window titled exactly TITLE.
 wait_window() { wait_for "${2:-10}" "a window titled '$1'" has_window "$1"; }
 
+# The display's scale against the layouts' 96 dots per inch, in per cent (150 at 144 DPI): the layouts'
+# coordinates are multiplied by it, as the program scales its windows.
+E2E_SCALE=${E2E_SCALE:-100}
+scaled() { echo $((($1 * E2E_SCALE + 50) / 100)); }
+
 # click_in TITLE X Y: a left click at client coordinates (the layouts' coordinates) of the window.
-click_in() {
+click_in() { click_at "$1" "$(scaled "$2")" "$(scaled "$3")"; }
+# click_at TITLE X Y: a left click at the window's client pixel X,Y (not scaled).
+click_at() {
   local w
   w=$(visible_window "$1")
   [ -n "$w" ] || fail "no window titled '$1' to click in; visible windows: $(window_titles)"
@@ -199,7 +206,7 @@ answer_box() {
   local w h
   read -r w h < <(window_size "$1")
   [ -n "$w" ] || fail "no message box titled '$1'; visible windows: $(window_titles)"
-  click_in "$1" $((w / 2)) $((h - 12 - 11))
+  click_at "$1" $((w / 2)) $((h - 12 - 11))
 }
 
 # blank TITLE X Y W H: the rectangle (client coordinates) is white all over.
