@@ -4,14 +4,22 @@
 # With a display ($DISPLAY set) you click through yourself. Without one it runs under Xvfb, walks the
 # default road (Agree, Install, an e-mail, OK, Exit with both boxes cleared) and prints what happened.
 # Run it again to reinstall over the first installation.
-#   --windows: the same for the Windows program, setup.exe (the x86-64 build, as this kind of machine
-#   runs no 32-bit code) under Wine, in a prefix of its own under demo/windows.
+#   --windows: the same for the Windows program, setup.exe under Wine, in a prefix of its own under
+#   demo/windows: the i686 release build under the 32-bit loader where this machine runs 32-bit code
+#   (scripts/runs-32bit.sh), else its x86-64 twin. It says which it ran.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 if [ "${1:-}" == --windows ]; then
   bash scripts/build-windows.sh setup vantiro_window >/dev/null
-  exec bash scripts/demo/windows_demo.sh build-win64 demo/windows
+  if probe=$(bash scripts/runs-32bit.sh --wine); then
+    build=build-win32
+    echo "Running build-win32/setup.exe, the i686 release build, under Wine's 32-bit loader ($probe)"
+  else
+    build=build-win64
+    echo "Running build-win64/setup.exe, the x86-64 twin of the release build: $probe"
+  fi
+  exec bash scripts/demo/windows_demo.sh "$build" demo/windows
 fi
 bash scripts/build.sh build >/dev/null
 

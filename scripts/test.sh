@@ -15,14 +15,23 @@ bash scripts/build.sh build
   # No test may hang the run: one that takes over five minutes fails by name.
   xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ctest --output-on-failure --timeout 300 -j2 "$@"
 )
-# The Windows builds: i686 (the release architecture, checked statically: this machine runs no 32-bit
-# code) and x86-64, whose suites run under Wine in a prefix made afresh for this run.
+# The Windows builds: i686 (the release build) and x86-64. Their suites run under Wine, each build's
+# in a prefix made afresh for this run: the i686 build's under the 32-bit loader where this machine
+# runs 32-bit code (scripts/runs-32bit.sh), else reported as skipped with the reason; the end-to-end
+# roads under Wine run on the i686 build where it runs, else on the x86-64 one.
 bash scripts/build-windows.sh
-bash scripts/wine-run.sh build-win64 --fresh
-echo "Windows suites (build-win64, under Wine):"
 status=0
-ctest --test-dir build-win64 --output-on-failure --timeout 300 -j2 "$@" || status=$?
-bash scripts/wine-run.sh build-win64 --stop
+for dir in build-win32 build-win64; do
+  if [ "$dir" == build-win32 ] && ! probe=$(bash scripts/runs-32bit.sh --wine); then
+    echo "Windows suites ($dir, i686): skipped: $probe"
+    ctest --test-dir "$dir" --output-on-failure --timeout 300 "$@" || status=1
+    continue
+  fi
+  bash scripts/wine-run.sh "$dir" --fresh
+  echo "Windows suites ($dir, under Wine):"
+  ctest --test-dir "$dir" --output-on-failure --timeout 300 -j2 "$@" || status=1
+  bash scripts/wine-run.sh "$dir" --stop
+done
 ((status == 0))
 if [ -z "${SKIP_SANITIZED:-}" ]; then
   bash scripts/sanitize.sh

@@ -19,6 +19,7 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
 fi
 trap session_stop EXIT
 session_start "$build" "$work"
+echo "Program:           $BUILD/setup.exe ($WINE_BUILD_ARCH) under $WINE, a $WINE_PREFIX_ARCH prefix"
 echo "Demo Wine prefix:  $WINROOT"
 echo "Demo product:      $PRODUCT"
 

@@ -100,20 +100,21 @@ session_run_setup() {
   SESSION_PIDS+=($SETUP_PID)
 }
 
-# wine_reg KEY NAME: a value from the prefix's registry as `reg query` shows it ("" when absent).
+# wine_reg KEY NAME [32|64]: a value from the prefix's registry as `reg query` shows it ("" when
+# absent); in a 64-bit prefix, 32 or 64 names the registry view read (/reg:32, /reg:64).
 wine_reg() {
   wine_env
-  "$WINE" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v name="$2" '{
+  "$WINE" reg query "$1" /v "$2" ${3:+"/reg:$3"} 2>/dev/null | tr -d '\r' | awk -v name="$2" '{
     line = $0; sub(/^[ \t]+/, "", line); n = length(name); rest = substr(line, n + 1)
     if (tolower(substr(line, 1, n)) == tolower(name) && rest ~ /^[ \t]+REG_/) {
       sub(/^[ \t]+REG_[A-Z_]+[ \t]*/, "", rest); print rest
     }
   }'
 }
-# wine_has_key KEY: the key exists in the prefix's registry.
+# wine_has_key KEY [32|64]: the key exists in the prefix's registry (in that view).
 wine_has_key() {
   wine_env
-  "$WINE" reg query "$1" >/dev/null 2>&1
+  "$WINE" reg query "$1" ${2:+"/reg:$2"} >/dev/null 2>&1
 }
 
 # wine_path WINDOWS_PATH: where a C: path of the prefix is on the host.

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <thread>
 
 #include "support/temp_root.h"
+#include "win/hex.h"
 
 namespace {
 
@@ -63,6 +65,12 @@ TEST(ComInitialisation, CreationNeedsCoInitializeOnTheCallingThread) {
   EXPECT_EQ(win::LiveComObjects(), 0);
 }
 
+// What the error display shows for a failed call: the system's text for the code, else the code.
+std::string DisplayedError(HRESULT hr) {
+  std::string text = win::SystemErrorMessage(hr);
+  return text.empty() ? "OLE error " + win::Hex(static_cast<std::uint32_t>(hr), 8) : text;
+}
+
 TEST_F(ComTest, CreationFailuresLeaveNoObject) {
   constexpr win::CLSID kUnknownClass = {0x12345678, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}};
   constexpr win::IID kUnknownInterface = {0x000214F9, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
@@ -73,29 +81,40 @@ TEST_F(ComTest, CreationFailuresLeaveNoObject) {
             win::S_OK);
   outer = static_cast<win::IUnknown*>(some_object);
 
+  // A class the system serves in process only, asked for out of process, fails with one of the class
+  // registration codes (0x80040150-0x8004015F); which one, systems differ: "class not registered" on
+  // one, "key missing" on another. The other failures have one code everywhere.
+  constexpr std::uint32_t kAnyRegistrationFailure = 0x8004015F;
   struct Case {
     const char* what;
     win::CLSID class_id;
     bool aggregate;
     win::DWORD context;
     win::IID iid;
-    HRESULT expected;
+    std::uint32_t expected;
   };
   const Case cases[] = {
-      {"unknown class", kUnknownClass, false, win::CLSCTX_INPROC_SERVER, win::IID_IUnknown,
-       win::REGDB_E_CLASSNOTREG},
+      {"unknown class", kUnknownClass, false, win::CLSCTX_INPROC_SERVER, win::IID_IUnknown, 0x80040154},
       {"class not served out of process", win::CLSID_ShellLink, false, win::CLSCTX_LOCAL_SERVER,
-       win::IID_IUnknown, win::REGDB_E_CLASSNOTREG},
-      {"aggregation", win::CLSID_ShellLink, true, win::CLSCTX_INPROC_SERVER, win::IID_IUnknown,
-       win::CLASS_E_NOAGGREGATION},
+       win::IID_IUnknown, kAnyRegistrationFailure},
+      {"aggregation", win::CLSID_ShellLink, true, win::CLSCTX_INPROC_SERVER, win::IID_IUnknown, 0x80040110},
       {"unknown interface", win::CLSID_ShellLink, false, win::CLSCTX_INPROC_SERVER, kUnknownInterface,
-       win::E_NOINTERFACE},
+       0x80004002},
   };
   for (const Case& c : cases) {
     void* object = &object;
-    EXPECT_EQ(win::CoCreateInstance(c.class_id, c.aggregate ? outer : nullptr, c.context, c.iid, &object),
-              c.expected)
-        << c.what;
+    HRESULT hr = win::CoCreateInstance(c.class_id, c.aggregate ? outer : nullptr, c.context, c.iid, &object);
+    auto code = static_cast<std::uint32_t>(hr);
+    EXPECT_TRUE(win::FAILED(hr)) << c.what;
+    if (c.expected == kAnyRegistrationFailure) {
+      EXPECT_EQ(code & 0xFFFFFFF0u, 0x80040150u) << c.what << ": " << DisplayedError(hr);
+    } else {
+      EXPECT_EQ(code, c.expected) << c.what << ": " << DisplayedError(hr);
+    }
+    // The display names the failure, in words or by its code; never as a blank or as success.
+    std::string shown = DisplayedError(hr);
+    EXPECT_FALSE(shown.empty()) << c.what;
+    EXPECT_NE(shown, win::SystemErrorMessage(win::S_OK)) << c.what;
     EXPECT_EQ(object, nullptr) << c.what;
     EXPECT_EQ(win::LiveComObjects(), 1) << c.what;  // only `outer`
   }
