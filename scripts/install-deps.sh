@@ -14,6 +14,7 @@ packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix  # the Windows builds (build-win32, build-win64)
   wine64                                      # runs the Windows tests (64-bit: no 32-bit code runs here)
   googletest                                  # its sources, built for Windows
+  locales                                     # ja_JP's data: the code-page-932 tests run Wine in it
 )
 missing=()
 for p in "${packages[@]}"; do
