@@ -96,7 +96,7 @@ TEST(InstallDirCheck, AQuestionMarkLeftByALostCharacterIsNotNamedAsTyped) {
       {"C:\\Program Files\\??", true, kLost},
       {"C:\\Caf?\\<x>", true, kLost},
       {"C:\\Caf?", false, kForbidden},
-      {"??", true, kFullPath},  // no path at all, whatever it held
+      {"??", true, kFullPath},    // no path at all, whatever it held
       {"C:\\Caf\xE9", true, ""},  // the '?' is gone, and with it what was lost
   };
   for (const auto& c : cases) EXPECT_EQ(setup::InstallDirProblem(c.typed, c.lost), c.message) << c.typed;
@@ -111,9 +111,8 @@ TEST(InstallDirCheck, TextTypedOutsideTheCodePageIsRefusedForWhatItHolds) {
     h.AgreeWhenShown();
     if (in_chooser) {
       h.Click([] { return setup::Form1->BitBtn1; });
-      h.backend.Then([] {
-        ui::HeadlessBackend::Type(setup::Form3->Edit1, "C:\\?? Programs", std::string::npos, true);
-      });
+      h.backend.Then(
+          [] { ui::HeadlessBackend::Type(setup::Form3->Edit1, "C:\\?? Programs", std::string::npos, true); });
       h.Click([] { return setup::Form3->BitBtn1; });  // OK
     } else {
       h.backend.Then([] {

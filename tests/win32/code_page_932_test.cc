@@ -80,14 +80,17 @@ TEST_F(CodePage932, TheInstallFolderCheckTakesTheCharactersAsTyped) {
   } cases[] = {
       {"C:\\" + kPo + "\\Vantiro", ""},
       {"C:\\Program Files\\" + kSo + kPo + kSo, ""},
-      {"C:\\" + kPo + "|", "A folder name cannot contain any of these characters: < > : \" | ? *\r\r" + kFullPath},
-      {"C:\\" + kSo + " ", "A folder name cannot end in a space or a full stop: \"" + kSo + " \".\r\r" + kFullPath},
+      {"C:\\" + kPo + "|",
+       "A folder name cannot contain any of these characters: < > : \" | ? *\r\r" + kFullPath},
+      {"C:\\" + kSo + " ",
+       "A folder name cannot end in a space or a full stop: \"" + kSo + " \".\r\r" + kFullPath},
       // 245 characters fit, whatever their bytes.
-      {"C:\\" + [] {
-         std::string s;
-         for (int i = 0; i < 121; ++i) s += kSo;
-         return s;
-       }(),
+      {"C:\\" +
+           [] {
+             std::string s;
+             for (int i = 0; i < 121; ++i) s += kSo;
+             return s;
+           }(),
        ""},
   };
   for (const auto& c : cases) EXPECT_EQ(setup::InstallDirProblem(c.typed), c.message) << c.typed;
