@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using testing_support::InstallerHarness;
 using testing_support::kInstalledNames;
 using Names = std::vector<std::string>;
@@ -99,6 +101,19 @@ TEST_F(CodePage932, TheInstallFolderCheckTakesTheCharactersAsTyped) {
 // Browse into a folder named in the code page, install below it with both kinds of shortcut, the
 // desktop itself being such a folder.
 TEST_F(CodePage932, AFolderNamedInTheCodePageIsChosenInstalledToAndGetsItsShortcuts) {
+  // TempRoot's sweep does not meet a name outside ASCII again; this test removes its folder itself, by
+  // its wide name, before and after.
+  const fs::path wide_chosen(std::u16string(u"C:/\u30BD\u30DD"));
+  std::error_code ec;
+  fs::remove_all(wide_chosen, ec);
+  struct RemoveAfter {
+    const fs::path& path;
+    ~RemoveAfter() {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);
+    }
+  } remove_after{wide_chosen};
+
   InstallerHarness h;
   const std::string chosen = "C:\\" + kSo + kPo;
   const std::string desktop = chosen + "\\" + kSo;

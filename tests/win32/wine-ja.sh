@@ -18,5 +18,4 @@ if [[ ! -e $locales/ja_JP.UTF-8/LC_CTYPE ]]; then
   fi
   exec 8>&-
 fi
-export LOCPATH=$locales LC_ALL=ja_JP.UTF-8
-exec bash "$here/../../scripts/wine-run.sh" "$build" "$@"
+exec env LOCPATH="$locales" LC_ALL=ja_JP.UTF-8 bash "$here/../../scripts/wine-run.sh" "$build" "$@"
