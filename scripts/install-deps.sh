@@ -14,6 +14,7 @@ packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix  # the Windows builds (build-win32, build-win64)
   wine64                                      # runs the x86-64 Windows build's tests
   googletest                                  # its sources, built for Windows
+  locales                                     # ja_JP's data: the code-page-932 tests run Wine in it
 )
 SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }

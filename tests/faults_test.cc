@@ -438,9 +438,7 @@ TEST(StrangeInstallDirectory, NoneCrashesLosesFilesOrWritesOutsideTheRoot) {
     std::string typed;
     std::string installed;  // where the five files land, relative to drive_c; or kFails
   } cases[] = {
-      {"C:\\..\\..\\..\\etc", "etc"},   // ".." stops at the drive's root
-      {"C:\\Trailing. .", "Trailing"},  // trailing dots and spaces dropped, as Windows does
-      {"Q:\\Vantiro", kFails},          // no such drive
+      {"C:\\..\\..\\..\\etc", "etc"},  // ".." stops at the drive's root
       {"C:\\" + longest, longest},
   };
   Outside outside;
@@ -503,6 +501,15 @@ TEST(StrangeInstallDirectory, TextsThatCannotBeAFolderAreRefusedWithNothingWritt
       {long_nested, kTooLong},
       {very_long, kTooLong},
       {"C:\\Temp\\Setup\\readme.txt", "C:\\Temp\\Setup\\readme.txt is a file, not a folder.\r\r" + kFullPath},
+      // Folders that cannot exist, which would pass on to fail at the copy and end setup.
+      {"C:\\windows\\notepad.exe\\Vantiro",
+       "C:\\windows\\notepad.exe is a file, not a folder.\r\r" + kFullPath},
+      {"Q:\\Vantiro", "There is no drive Q: on this computer.\r\r" + kFullPath},
+      {"C:\\con\\Vantiro",
+       "\"con\" cannot be the name of a folder: Windows reserves it for a device.\r\r" + kFullPath},
+      {"C:\\Vantiro2 ", "A folder name cannot end in a space or a full stop: \"Vantiro2 \".\r\r" + kFullPath},
+      {"C:\\Trailing. .",
+       "A folder name cannot end in a space or a full stop: \"Trailing. .\".\r\r" + kFullPath},
   };
   Outside outside;
   testing_support::LoopbackServer server("127.0.0.58", 9000);

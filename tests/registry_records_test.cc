@@ -49,7 +49,7 @@ TEST(RegistryRecords, DefaultInstallWritesBothRecordsExactly) {
 }
 
 TEST(RegistryRecords, TypedTextIsStoredExactly) {
-  for (const char* typed : {"C:\\Trailing\\", "C:\\Two  Spaces ", "C:\\Caf\xE9"}) {
+  for (const char* typed : {"C:\\Trailing\\", "C:\\ Two  Spaces", "C:\\Caf\xE9"}) {
     SCOPED_TRACE(typed);
     InstallerHarness h;
     h.AgreeWhenShown();

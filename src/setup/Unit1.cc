@@ -133,7 +133,7 @@ void TForm1::BitBtn2Click(ui::TObject*) { Close(); }
 void TForm1::BitBtn3Click(ui::TObject*) {
   // Checked here, before anything is written or sent: an empty or relative text would install wherever
   // setup happens to run, and a path too long would leave half-made folders behind.
-  std::string problem = InstallDirProblem(Edit1->Text());
+  std::string problem = InstallDirProblem(Edit1->Text(), Edit1->TextLostCharacters());
   if (!problem.empty()) {
     Application->MessageBox(problem, Application->Title, ui::MB_OK);
     Edit1->SetFocus();

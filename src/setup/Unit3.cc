@@ -2,6 +2,7 @@
 
 #include "setup/Unit1.h"
 #include "ui/application.h"
+#include "win/paths.h"
 
 namespace setup {
 
@@ -24,7 +25,7 @@ TForm3::TForm3(ui::TComponent* owner) : ui::TForm(owner) {
 
 std::string TForm3::SuggestedPath() const {
   const std::string& dir = DirectoryListBox1->Directory();
-  return dir + (!dir.empty() && dir.back() == '\\' ? "" : "\\") + "Vantiro";
+  return dir + (win::EndsWithSeparator(dir) ? "" : "\\") + "Vantiro";
 }
 
 // Every showing starts on the list (the last one may have ended on OK or in the field) and again on
@@ -47,6 +48,8 @@ void TForm3::DirectoryListBox1Click(ui::TObject*) { DirectoryListBox1->OpenCurre
 void TForm3::BitBtn1Click(ui::TObject*) { Close(); }
 
 // However the chooser closes, its path goes into the "Install to:" field, unchanged.
-void TForm3::FormClose(ui::TObject*, ui::TCloseAction&) { Form1->Edit1->SetText(Edit1->Text()); }
+void TForm3::FormClose(ui::TObject*, ui::TCloseAction&) {
+  Form1->Edit1->SetTextLosing(Edit1->Text(), Edit1->TextLostCharacters());
+}
 
 }  // namespace setup

@@ -68,7 +68,12 @@ void getshellfolders() {
 }
 
 void getfilepart() {
-  auto slash = LinkTarget.rfind('\\');
+  // By characters: on a double-byte code page a trail byte may have the backslash's code.
+  std::size_t slash = std::string::npos;
+  for (std::size_t i = 0, next; i < LinkTarget.size(); i = next) {
+    next = win::CharNext(LinkTarget, i);
+    if (next == i + 1 && LinkTarget[i] == '\\') slash = i;
+  }
   if (slash == std::string::npos) return;
   LinkBaseName = LinkTarget.substr(slash + 1);
 }

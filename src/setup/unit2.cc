@@ -5,6 +5,7 @@
 
 #include "setup/shortcuts.h"
 #include "ui/application.h"
+#include "win/codepage.h"
 #include "win/files.h"
 
 namespace setup {
@@ -52,8 +53,12 @@ std::string InstallTarget(const char* name) { return InstallDir + "\\" + name; }
 // copy of the main program.
 void createinstalldir() {
   if (!win::CreateDirectoryA(InstallDir, nullptr)) {
-    for (size_t k = 0; k + 1 < InstallDir.size(); ++k)
-      if (InstallDir[k] == '\\' && k > 0) win::CreateDirectoryA(InstallDir.substr(0, k), nullptr);
+    // By characters: on a double-byte code page a trail byte may have the backslash's code.
+    for (size_t k = 0, next; k + 1 < InstallDir.size(); k = next) {
+      next = win::CharNext(InstallDir, k);
+      if (next == k + 1 && InstallDir[k] == '\\' && k > 0)
+        win::CreateDirectoryA(InstallDir.substr(0, k), nullptr);
+    }
   }
   win::CreateDirectoryA(InstallDir, nullptr);
 }

@@ -152,11 +152,11 @@ void TApplication::InputFocus(TWinControl* control, bool second_of_double) {
   });
 }
 
-void TApplication::InputText(TEdit* edit, const std::string& text, size_t caret) {
-  PostFor(edit, [edit, text, caret] {
+void TApplication::InputText(TEdit* edit, const std::string& text, size_t caret, bool lost_characters) {
+  PostFor(edit, [edit, text, caret, lost_characters] {
     if (!edit->IsReachable()) return;
     if (!edit->Focused()) edit->SetFocus();
-    edit->UserEdit(text, caret);
+    edit->UserEdit(text, caret, lost_characters);
   });
 }
 

@@ -85,7 +85,9 @@ class TApplication : public TComponent {
   void InputClick(TControl* control, bool second_of_double = false);
   void InputKey(TForm* form, Key key);
   // The edit's text after typing (Windows-1252), the insertion point after `caret` characters.
-  void InputText(TEdit* edit, const std::string& text, size_t caret = std::string::npos);
+  // `lost_characters`: what was typed held characters the code page lacks, and each became '?'.
+  void InputText(TEdit* edit, const std::string& text, size_t caret = std::string::npos,
+                 bool lost_characters = false);
   void InputClose(TForm* form);  // close box, system menu Close, Alt+F4
   // The control took the focus from a press (a click on it); the second press of a double click that
   // InputClick would drop leaves the focus where it is.

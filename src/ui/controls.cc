@@ -37,18 +37,28 @@ TEdit::TEdit(TComponent* owner) : TWinControl(owner) {
   SetColor(clWindow);
 }
 
-void TEdit::UserEdit(const std::string& text, size_t caret) {
+void TEdit::UserEdit(const std::string& text, size_t caret, bool lost_characters) {
   if (ReadOnly) return;
   std::string kept =
       MaxLength > 0 && static_cast<int>(text.size()) > MaxLength ? text.substr(0, MaxLength) : text;
   typed_caret_ = std::min(caret, kept.size());
   typing_ = true;
-  SetText(kept);
+  // A '?' left by a lost character is shown as '?', and later typing cannot tell it from one the person
+  // typed: the mark stays while the text holds a '?'.
+  SetTextLosing(kept, lost_characters || (lost_characters_ && kept.find('?') != std::string::npos));
   typing_ = false;
   sel_start_ = typed_caret_;  // also when the text stayed as it was
 }
 
+void TEdit::SetTextLosing(const std::string& text, bool lost_characters) {
+  lost_characters_ = lost_characters;  // before the change, so that OnChange sees it
+  marking_ = true;
+  SetText(text);
+  marking_ = false;
+}
+
 void TEdit::TextChanged() {
+  if (!marking_) lost_characters_ = false;  // code set a text of its own
   sel_start_ = typing_ ? typed_caret_ : 0;
   if (OnChange) OnChange(this);
 }

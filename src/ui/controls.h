@@ -32,8 +32,14 @@ class TEdit : public TWinControl {
   // start; typing puts it where the person typed, also when the code page changed what was typed.
   size_t SelStart() const { return sel_start_; }
   // What typing does: the text becomes `text` (Windows-1252) with the insertion point after `caret`
-  // characters (npos: at the end), OnChange fires.
-  void UserEdit(const std::string& text, size_t caret = std::string::npos);
+  // characters (npos: at the end), OnChange fires. `lost_characters`: some of what was typed was
+  // outside the code page and became '?'.
+  void UserEdit(const std::string& text, size_t caret = std::string::npos, bool lost_characters = false);
+  // True while the text holds a '?' that stands for a character the code page lacks: from typing that
+  // lost characters (or SetTextLosing) until code sets another text, or typing one without a '?'.
+  bool TextLostCharacters() const { return lost_characters_; }
+  // SetText for a text that carries the mark above, as when one edit's text is copied to another.
+  void SetTextLosing(const std::string& text, bool lost_characters);
   bool ApplyProperty(const std::string& name, const LayoutValue& value, TForm& form) override;
 
  protected:
@@ -43,6 +49,8 @@ class TEdit : public TWinControl {
   size_t sel_start_ = 0;
   size_t typed_caret_ = 0;  // where the text being typed puts the insertion point
   bool typing_ = false;
+  bool lost_characters_ = false;
+  bool marking_ = false;  // SetTextLosing is setting the text
 };
 
 class TCheckBox : public TWinControl {

@@ -90,8 +90,7 @@ void TDirectoryListBox::BuildList() {
 std::string TDirectoryListBox::EntryPath(int index) const {
   if (index < 0 || index >= static_cast<int>(items_.size())) return "";
   if (index >= path_levels_) {
-    bool at_root = !directory_.empty() && directory_.back() == '\\';
-    return directory_ + (at_root ? "" : "\\") + items_[index];
+    return directory_ + (win::EndsWithSeparator(directory_) ? "" : "\\") + items_[index];
   }
   std::string path = items_[0];
   for (int i = 1; i <= index; ++i) path += (i > 1 ? "\\" : "") + items_[i];

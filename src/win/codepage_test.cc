@@ -45,6 +45,36 @@ TEST(CodePage, WhatTheCodePageLacksBecomesQuestionMarks) {
   for (const auto& c : cases) EXPECT_EQ(Utf8ToAnsi(c.utf8), c.ansi) << c.utf8;
 }
 
+// A '?' the person typed and one that stands for a character the code page lacks look the same; the
+// conversion says which it made.
+TEST(CodePage, ConversionsSayWhetherACharacterWasLost) {
+  struct Case {
+    std::string utf8;
+    bool lost;
+  } cases[] = {
+      {"", false},
+      {"C:\\What?", false},
+      {"Caf\xC3\xA9 \xE2\x82\xAC", false},  // é €
+      {"\xE6\x97\xA5", true},               // a CJK character
+      {"\xF0\x9F\x98\x80", true},           // outside the BMP
+      {"bad \xC3 end", true},               // malformed
+  };
+  for (const auto& c : cases) {
+    bool lost = !c.lost;
+    Utf8ToAnsi(c.utf8, &lost);
+    EXPECT_EQ(lost, c.lost) << c.utf8;
+    lost = !c.lost;
+    WideCharToMultiByte(CP_ACP, MultiByteToWideChar(CP_UTF8, c.utf8), &lost);
+    EXPECT_EQ(lost, c.lost) << c.utf8;
+  }
+  bool lost = true;
+  WideCharToMultiByte(CP_UTF8, u"\u65e5", &lost);
+  EXPECT_FALSE(lost) << "UTF-8 lacks nothing";
+  lost = false;
+  WideCharToMultiByte(CP_ACP, std::u16string(1, char16_t{0xD800}), &lost);
+  EXPECT_TRUE(lost) << "a lone surrogate";
+}
+
 TEST(CodePage, WideCharactersRoundTrip) {
   EXPECT_EQ(MultiByteToWideChar(CP_ACP, "C:\\Caf\xE9\\\x80"), u"C:\\Caf\u00e9\\\u20ac");
   EXPECT_EQ(MultiByteToWideChar(CP_UTF8, "\xF0\x9F\x98\x80"), u"\U0001F600");

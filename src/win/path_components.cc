@@ -1,18 +1,28 @@
 #include <cstring>
 
+#include "win/codepage.h"
 #include "win/paths.h"
 
 namespace win {
+namespace {
+
+// A separator is a character of its own, never the trail byte of a two-byte one.
+bool IsSeparatorAt(std::string_view path, std::size_t at, std::size_t next) {
+  return next == at + 1 && (path[at] == '\\' || path[at] == '/');
+}
+
+}  // namespace
 
 std::vector<std::string> PathComponents(const std::string& path) {
   std::vector<std::string> parts;
   std::string part;
-  for (char c : path) {
-    if (c == '\\' || c == '/') {
+  for (std::size_t i = 0, next; i < path.size(); i = next) {
+    next = CharNext(path, i);
+    if (IsSeparatorAt(path, i, next)) {
       if (!part.empty()) parts.push_back(part);
       part.clear();
     } else {
-      part += c;
+      part.append(path, i, next - i);
     }
   }
   if (!part.empty()) parts.push_back(part);
@@ -21,6 +31,27 @@ std::vector<std::string> PathComponents(const std::string& path) {
 
 bool IsForbiddenInName(unsigned char c) {
   return c < 0x20 || (c != 0 && std::strchr("<>:\"|?*", c) != nullptr);
+}
+
+std::size_t FindForbiddenInName(std::string_view text, std::size_t from) {
+  for (std::size_t i = from, next; i < text.size(); i = next) {
+    next = CharNext(text, i);
+    if (next == i + 1 && IsForbiddenInName(static_cast<unsigned char>(text[i]))) return i;
+  }
+  return std::string_view::npos;
+}
+
+std::size_t FindLastSeparator(std::string_view path) {
+  std::size_t last = std::string_view::npos;
+  for (std::size_t i = 0, next; i < path.size(); i = next) {
+    next = CharNext(path, i);
+    if (IsSeparatorAt(path, i, next)) last = i;
+  }
+  return last;
+}
+
+bool EndsWithSeparator(std::string_view path) {
+  return !path.empty() && FindLastSeparator(path) == path.size() - 1;
 }
 
 }  // namespace win

@@ -3,7 +3,9 @@
 // win/posix/paths.h). Never blocks for long; runs no handlers.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "win/types.h"
@@ -18,12 +20,23 @@ namespace win {
 bool GetFullPathName(const std::string& path, std::string& full);
 
 // The names between the separators ("\\" or "/") of a Windows path, empty ones left out, nothing
-// resolved: "C:\\a\\\\b\\" gives {"C:", "a", "b"}.
+// resolved: "C:\\a\\\\b\\" gives {"C:", "a", "b"}. Like every walk of a path here it goes by the code page's
+// characters (win/codepage.h), so the trail byte of a two-byte character never separates.
 std::vector<std::string> PathComponents(const std::string& path);
 
 // True for a character Windows forbids in a name: control characters and < > : " | ? * (the
 // separators "\\" and "/" are the path's own).
 bool IsForbiddenInName(unsigned char c);
+
+// Where the first character of `text` at or after `from` (a character's start) is one Windows forbids
+// in a name; npos when none is.
+std::size_t FindForbiddenInName(std::string_view text, std::size_t from = 0);
+
+// Where the last separator of `path` is; npos when it has none.
+std::size_t FindLastSeparator(std::string_view path);
+
+// True when the last character of `path` is a separator.
+bool EndsWithSeparator(std::string_view path);
 
 // The process's current directory, as GetCurrentDirectoryA reports it ("C:\" at a root, "C:\a" else).
 // At first use it is the process's working directory (in the emulation, the host's mapped back to its

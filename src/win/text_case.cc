@@ -23,16 +23,29 @@ unsigned char Upper(unsigned char c) {
 
 }  // namespace
 
+std::size_t CharNext(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return text.size();
+  return IsDBCSLeadByte(static_cast<BYTE>(text[at])) && at + 1 < text.size() ? at + 2 : at + 1;
+}
+
 std::string CharUpperA(std::string_view text) {
   std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(Upper(static_cast<unsigned char>(c)));
+  for (std::size_t i = 0, next; i < upper.size(); i = next) {
+    next = CharNext(upper, i);
+    if (next == i + 1) upper[i] = static_cast<char>(Upper(static_cast<unsigned char>(upper[i])));
+  }
   return upper;
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Upper(static_cast<unsigned char>(a[i])) != Upper(static_cast<unsigned char>(b[i]))) return false;
+  for (std::size_t i = 0, next; i < a.size(); i = next) {
+    next = CharNext(a, i);
+    if (next != CharNext(b, i)) return false;  // one character against the start of another
+    if (next == i + 1 ? Upper(static_cast<unsigned char>(a[i])) != Upper(static_cast<unsigned char>(b[i]))
+                      : a.substr(i, 2) != b.substr(i, 2))
+      return false;
+  }
   return true;
 }
 

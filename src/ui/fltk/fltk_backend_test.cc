@@ -164,6 +164,7 @@ TEST_F(FltkBackendTest, TypingACharacterTheCodePageLacksKeepsTheInsertionPoint) 
     SCOPED_TRACE(c.text);
     form->Edit->SetText(win::Utf8ToAnsi(c.start));
     app->ProcessMessages();
+    EXPECT_FALSE(form->Edit->TextLostCharacters());
     input->position(c.caret);
     Key(window, 0x1000000, c.typed);
     app->ProcessMessages();
@@ -172,6 +173,7 @@ TEST_F(FltkBackendTest, TypingACharacterTheCodePageLacksKeepsTheInsertionPoint) 
     EXPECT_EQ(form->Edit->Text(), c.text) << "x follows the '?' where the character was typed";
     EXPECT_EQ(form->Edit->SelStart(), c.sel_start);
     EXPECT_EQ(input->value(), win::AnsiToUtf8(c.text));
+    EXPECT_TRUE(form->Edit->TextLostCharacters()) << "the '?' stands for a character, also after the x";
   }
 }
 

@@ -186,10 +186,11 @@ class EditWidget : public Fl_Input {
   static void Typed(Fl_Widget*, void* data) {
     auto* self = static_cast<EditWidget*>(data);
     std::string typed = self->value();
-    std::string text = win::Utf8ToAnsi(typed);
+    bool lost = false;
+    std::string text = win::Utf8ToAnsi(typed, &lost);
     size_t caret = win::Utf8ToAnsi(typed.substr(0, static_cast<size_t>(self->position()))).size();
     self->sent_.push_back(text);
-    if (Application) Application->InputText(&self->edit_, text, caret);
+    if (Application) Application->InputText(&self->edit_, text, caret, lost);
   }
 
   TEdit& edit_;

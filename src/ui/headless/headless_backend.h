@@ -46,8 +46,10 @@ class HeadlessBackend : public Backend {
     Application->InputClick(control, second_of_double);
   }
   // The edit's whole text after typing, the insertion point after `caret` characters (npos: the end).
-  static void Type(TEdit* edit, const std::string& text, size_t caret = std::string::npos) {
-    Application->InputText(edit, text, caret);
+  // `lost_characters`: the '?' in it stand for characters typed outside the code page.
+  static void Type(TEdit* edit, const std::string& text, size_t caret = std::string::npos,
+                   bool lost_characters = false) {
+    Application->InputText(edit, text, caret, lost_characters);
   }
   static void Press(TForm* form, Key key) { Application->InputKey(form, key); }
   static void CloseBox(TForm* form) { Application->InputClose(form); }

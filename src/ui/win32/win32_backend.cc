@@ -14,6 +14,7 @@
 #include "ui/controls.h"
 #include "ui/file_controls.h"
 #include "ui/forms.h"
+#include "win/codepage.h"
 #include "win/winsock.h"
 
 namespace {
@@ -122,12 +123,14 @@ std::optional<Key> FrameworkKey(WPARAM vk) {
   }
 }
 
-std::string WindowText(HWND hwnd) {
-  int length = ::GetWindowTextLengthA(hwnd);
-  std::string text(static_cast<size_t>(std::max(0, length)) + 1, '\0');
-  int got = ::GetWindowTextA(hwnd, text.data(), length + 1);
+// The text in the code page. Read wide and converted here, so that `lost` can tell a character the code
+// page lacks (it became '?') from a '?' that was typed.
+std::string WindowText(HWND hwnd, bool* lost = nullptr) {
+  int length = ::GetWindowTextLengthW(hwnd);
+  std::u16string text(static_cast<size_t>(std::max(0, length)) + 1, u'\0');
+  int got = ::GetWindowTextW(hwnd, reinterpret_cast<wchar_t*>(text.data()), length + 1);
   text.resize(static_cast<size_t>(std::max(0, got)));
-  return text;
+  return win::WideCharToMultiByte(CP_ACP, text, lost);
 }
 
 struct GdiPlus;
@@ -834,9 +837,10 @@ LRESULT Win32Backend::State::Command(Peer& p, int code) {
       break;
     case Kind::Edit:
       if (code == EN_CHANGE) {
-        std::string text = WindowText(p.hwnd);
+        bool lost = false;
+        std::string text = WindowText(p.hwnd, &lost);
         p.sent.push_back(text);
-        Application->InputText(static_cast<TEdit*>(&c), text);
+        Application->InputText(static_cast<TEdit*>(&c), text, std::string::npos, lost);
       }
       break;
     case Kind::DirList: {

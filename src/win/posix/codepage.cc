@@ -20,9 +20,11 @@ class Converter {
   Converter& operator=(const Converter&) = delete;
 
   // Converts all of `in`. At each sequence the target lacks, or that is malformed, `replacement` is
-  // written and `skip(position, remaining)` bytes of input are passed over.
+  // written, `*replaced` set when given, and `skip(position, remaining)` bytes of input are passed over.
   template <class Skip>
-  std::string Run(const std::string& in, const std::string& replacement, std::size_t max_growth, Skip skip) {
+  std::string Run(const std::string& in, const std::string& replacement, std::size_t max_growth, Skip skip,
+                  bool* replaced = nullptr) {
+    if (replaced) *replaced = false;
     std::string out;
     if (handle_ == reinterpret_cast<iconv_t>(-1)) return out;
     iconv(handle_, nullptr, nullptr, nullptr, nullptr);
@@ -38,6 +40,7 @@ class Converter {
       if (target_left < replacement.size()) break;
       for (char c : replacement) *target++ = c;
       target_left -= replacement.size();
+      if (replaced) *replaced = true;
       std::size_t n = skip(reinterpret_cast<const unsigned char*>(source), source_left);
       source += n;
       source_left -= n;
@@ -105,18 +108,22 @@ std::string AnsiToUtf8(const std::string& ansi) {
   return converter.Run(ansi, kReplacementUtf8, 3, OneByte);
 }
 
-std::string Utf8ToAnsi(const std::string& utf8) {
+std::string Utf8ToAnsi(const std::string& utf8, bool* lost) {
   thread_local Converter converter("WINDOWS-1252", "UTF-8");
-  return converter.Run(utf8, "?", 1, Utf8SequenceLength);
+  return converter.Run(utf8, "?", 1, Utf8SequenceLength, lost);
 }
 
 std::u16string MultiByteToWideChar(UINT code_page, const std::string& text) {
   return BytesToUtf16(Utf8ToUtf16Bytes(code_page == CP_UTF8 ? text : AnsiToUtf8(text)));
 }
 
-std::string WideCharToMultiByte(UINT code_page, const std::u16string& text) {
+std::string WideCharToMultiByte(UINT code_page, const std::u16string& text, bool* used_default_char) {
+  if (used_default_char) *used_default_char = false;
   std::string utf8 = Utf16BytesToUtf8(Utf16ToBytes(text));
-  return code_page == CP_UTF8 ? utf8 : Utf8ToAnsi(utf8);
+  return code_page == CP_UTF8 ? utf8 : Utf8ToAnsi(utf8, used_default_char);
 }
+
+// Windows-1252 is a single-byte code page.
+bool IsDBCSLeadByte(BYTE) { return false; }
 
 }  // namespace win

@@ -20,7 +20,8 @@ std::u16string Widen(::UINT code_page, const std::string& text) {
   return wide;
 }
 
-std::string Narrow(::UINT code_page, const std::u16string& input) {
+std::string Narrow(::UINT code_page, const std::u16string& input, bool* used_default_char = nullptr) {
+  if (used_default_char) *used_default_char = false;
   if (input.empty()) return {};
   std::u16string text = input;
   if (code_page != CP_UTF8) {
@@ -41,9 +42,13 @@ std::string Narrow(::UINT code_page, const std::u16string& input) {
   int n = ::WideCharToMultiByte(code_page, flags, wide, static_cast<int>(text.size()), nullptr, 0, fallback,
                                 nullptr);
   std::string narrow(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+  // The system refuses to say for UTF-8, which lacks nothing.
+  ::BOOL used = FALSE;
+  ::BOOL* used_slot = code_page == CP_UTF8 ? nullptr : &used;
   if (n > 0)
     ::WideCharToMultiByte(code_page, flags, wide, static_cast<int>(text.size()), narrow.data(), n, fallback,
-                          nullptr);
+                          used_slot);
+  if (used_default_char) *used_default_char = used != FALSE;
   return narrow;
 }
 
@@ -51,12 +56,16 @@ std::string Narrow(::UINT code_page, const std::u16string& input) {
 
 std::string AnsiToUtf8(const std::string& ansi) { return Narrow(CP_UTF8, Widen(CP_ACP, ansi)); }
 
-std::string Utf8ToAnsi(const std::string& utf8) { return Narrow(CP_ACP, Widen(CP_UTF8, utf8)); }
+std::string Utf8ToAnsi(const std::string& utf8, bool* lost) {
+  return Narrow(CP_ACP, Widen(CP_UTF8, utf8), lost);
+}
 
 std::u16string MultiByteToWideChar(UINT code_page, const std::string& text) { return Widen(code_page, text); }
 
-std::string WideCharToMultiByte(UINT code_page, const std::u16string& text) {
-  return Narrow(code_page, text);
+std::string WideCharToMultiByte(UINT code_page, const std::u16string& text, bool* used_default_char) {
+  return Narrow(code_page, text, used_default_char);
 }
+
+bool IsDBCSLeadByte(BYTE c) { return ::IsDBCSLeadByteEx(CP_ACP, c) != 0; }
 
 }  // namespace win

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "win/hex.h"
+#include "win/paths.h"
 
 // clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
 #include <windows.h>
@@ -62,8 +63,10 @@ bool SameIdentity(const ::BY_HANDLE_FILE_INFORMATION& a, const ::BY_HANDLE_FILE_
          a.nFileIndexLow == b.nFileIndexLow;
 }
 
+// Where the file name of `path` starts, after its folder or its drive ("C:name").
 std::size_t NameStart(const std::string& path) {
-  std::size_t cut = path.find_last_of("\\/:");
+  std::size_t cut = FindLastSeparator(path);
+  if (cut == std::string::npos && path.size() >= 2 && path[1] == ':') cut = 1;
   return cut == std::string::npos ? 0 : cut + 1;
 }
 
@@ -236,8 +239,7 @@ bool ListDirectory(const std::string& path, std::vector<FindData>& entries) {
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return FailWith(ERROR_DIRECTORY);
   std::string pattern = path;
-  if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/' && pattern.back() != ':')
-    pattern += '\\';
+  if (!pattern.empty() && !EndsWithSeparator(pattern) && pattern.back() != ':') pattern += '\\';
   ::WIN32_FIND_DATAA found;
   ::HANDLE find = ::FindFirstFileA((pattern + "*").c_str(), &found);
   entries.clear();

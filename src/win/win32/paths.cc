@@ -1,7 +1,10 @@
 // Paths, the current directory and the drives are the system's. GetFullPathName keeps the contract's
 // stricter form: names with characters Windows forbids and UNC paths are refused, the drive letter is
-// upper-case and there is no trailing backslash but at a root.
+// upper-case and there is no trailing backslash but at a root. Paths are walked by the characters of the
+// system's code page: the trail byte of a two-byte character may be the code of a backslash or of "|".
 #include "win/paths.h"
+
+#include "win/codepage.h"
 
 // clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
 #include <windows.h>
@@ -26,8 +29,7 @@ bool GetFullPathName(const std::string& path, std::string& full) {
   if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return FailWith(ERROR_INVALID_NAME);
   const bool has_drive = path.size() >= 2 && path[1] == ':' &&
                          ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'));
-  for (std::size_t i = has_drive ? 2 : 0; i < path.size(); ++i)
-    if (IsForbiddenInName(static_cast<unsigned char>(path[i]))) return FailWith(ERROR_INVALID_NAME);
+  if (FindForbiddenInName(path, has_drive ? 2 : 0) != std::string::npos) return FailWith(ERROR_INVALID_NAME);
   std::string buffer(MAX_PATH, '\0');
   for (;;) {
     ::DWORD n = ::GetFullPathNameA(path.c_str(), static_cast<::DWORD>(buffer.size()), buffer.data(), nullptr);
@@ -40,7 +42,7 @@ bool GetFullPathName(const std::string& path, std::string& full) {
   }
   if (buffer.size() < 3 || buffer[1] != ':') return FailWith(ERROR_INVALID_NAME);  // a device or UNC name
   if (buffer[0] >= 'a' && buffer[0] <= 'z') buffer[0] = static_cast<char>(buffer[0] - 'a' + 'A');
-  while (buffer.size() > 3 && IsSeparator(buffer.back())) buffer.pop_back();
+  while (buffer.size() > 3 && EndsWithSeparator(buffer)) buffer.pop_back();
   full = buffer;
   return true;
 }

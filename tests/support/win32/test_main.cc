@@ -90,12 +90,6 @@ constexpr Reasoned kWineLimited[] = {
      "names a file through a symbolic link, and Wine 8 makes none (CreateSymbolicLink is not implemented)"},
     {"FilesTest.CopyReplacesALinkAtTheTargetInsteadOfWritingThroughIt",
      "needs a symbolic link at the target, and Wine 8 makes none (CreateSymbolicLink is not implemented)"},
-    // Windows drops trailing spaces only from a path's last name: the folder typed as "C:\\Two  Spaces "
-    // is made as "Two  Spaces", and the files copied to "C:\\Two  Spaces \\..." find no such folder, so
-    // the installation stops at its copy error. The emulation drops them from every name.
-    {"RegistryRecords.TypedTextIsStoredExactly",
-     "a typed folder ending in a space: Windows (and Wine) drop trailing spaces from the last name of a "
-     "path only, the emulation from every name (see the note)"},
 };
 
 }  // namespace
