@@ -3,6 +3,7 @@
 // copier that was killed, and refuses to copy a file onto itself.
 #include "win/files.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,51 @@ bool FileReadable(const std::string& path) {
   if (h == INVALID_HANDLE_VALUE) return false;
   ::CloseHandle(h);
   return true;
+}
+
+bool ReadFileInPieces(const std::string& path, const std::function<void(std::string_view)>& take) {
+  Handle in(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!in.Valid()) return false;
+  static thread_local std::vector<char> buffer(std::size_t{64} << 10);
+  for (;;) {
+    ::DWORD got = 0;
+    if (!::ReadFile(in.get(), buffer.data(), static_cast<::DWORD>(buffer.size()), &got, nullptr))
+      return false;
+    if (got == 0) return true;
+    take(std::string_view(buffer.data(), got));
+  }
+}
+
+bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
+  const std::wstring target = LongPath(path);
+  win32::RemoveAbandonedTemporaries(target);
+  const std::wstring temp = win32::TemporaryPathBeside(target);
+  Handle out(
+      ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!out.Valid()) return false;
+  bool ok = true;
+  for (std::string_view rest = bytes; ok && !rest.empty();) {
+    ::DWORD written = 0;
+    const auto piece = static_cast<::DWORD>(std::min<std::size_t>(rest.size(), std::size_t{1} << 20));
+    ok = ::WriteFile(out.get(), rest.data(), piece, &written, nullptr) != 0;
+    rest.remove_prefix(written);
+  }
+  ok = ok && ::FlushFileBuffers(out.get());
+  ::DWORD error = ::GetLastError();
+  if (!out.Close() && ok) {
+    ok = false;
+    error = ::GetLastError();
+  }
+  if (ok) {
+    ok = ::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    error = ::GetLastError();
+  }
+  if (!ok) {
+    ::DeleteFileW(temp.c_str());
+    ::SetLastError(error);
+  }
+  return ok;
 }
 
 // ---- FolderLock

@@ -68,7 +68,9 @@ TEST_F(Win32FilesTest, CopyGoesThroughATemporaryThatAKilledCopierLeavesForTheNex
   EXPECT_EQ(TempRoot::ReadFile(dst + "/a.txt"), "new");
   // The killed copier's temporary is gone; the running one's and what does not parse are kept, and the
   // copy left no temporary of its own.
-  EXPECT_EQ(Names(dst), (std::vector<std::string>{live, ".a.txt.copy-not-a-pid", "a.txt"}));
+  std::vector<std::string> kept = {live, ".a.txt.copy-not-a-pid", "a.txt"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(Names(dst), kept);
 }
 
 // The copy goes through a buffer: a file of many buffers and a partial one arrives whole, with its

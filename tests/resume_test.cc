@@ -1,0 +1,255 @@
+// An installation interrupted at any step of the move (the process ended there, as by a kill or a power
+// cut) is finished by the next run in the same product folder: the files an interrupted run moved out
+// are taken as installed while their targets hold them whole, and the rest of the work is done. A main
+// program the product folder never held is still the copy-failure message.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "setup/Unit1.h"
+#include "setup/move_record.h"
+#include "setup/unit2.h"
+#include "support/child_process.h"
+#include "support/installer_harness.h"
+#include "support/lnk_reader.h"
+#include "support/registry_reader.h"
+#include "win/posix/system_root.h"
+#include "win/temporary_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::InstallerHarness;
+using testing_support::kCopyFailedText;
+using testing_support::LnkLocalPath;
+using testing_support::TempRoot;
+
+const char kInstallDir[] = "C:\\Program Files\\Vantiro";
+const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantiro";
+
+// Agree, Install (with the desktop icon when asked), Skip; every message box answered and recorded, and
+// Exit on the completion panel.
+void ScriptInstall(InstallerHarness& h, const std::string& install_dir, bool desktop_icon);
+void ScriptEnd(InstallerHarness& h) {
+  h.backend.When([] { return testing_support::OpenMessageBox() || setup::Form1->Panel2->Visible(); },
+                 [&h] {
+                   if (ui::TMessageForm* box = testing_support::OpenMessageBox()) {
+                     h.boxes.push_back({box->Caption(), box->Message->Caption(), box->IconKind, h.clock.Now()});
+                     ui::HeadlessBackend::Click(box->OkButton);
+                     ScriptEnd(h);
+                     return;
+                   }
+                   if (setup::Form1->CheckBox3->Checked()) ui::HeadlessBackend::Click(setup::Form1->CheckBox3);
+                   if (setup::Form1->CheckBox4->Checked()) ui::HeadlessBackend::Click(setup::Form1->CheckBox4);
+                   ui::HeadlessBackend::Click(setup::Form1->Button1);
+                 });
+}
+// The folder typed into "Install to:", read when the step runs: a rerun may type another.
+std::string typed_install_dir;
+void ScriptInstall(InstallerHarness& h, const std::string& install_dir, bool desktop_icon) {
+  typed_install_dir = install_dir;
+  h.AgreeWhenShown();
+  if (desktop_icon) h.Click([] { return setup::Form1->CheckBox1; });
+  h.backend.Then([] { ui::HeadlessBackend::Type(setup::Form1->Edit1, typed_install_dir); });
+  h.Click([] { return setup::Form1->BitBtn3; });
+  h.Click([] { return setup::Form1->BitBtn5; });
+  ScriptEnd(h);
+}
+
+// Where the interrupted run ends, and whether it ends in the middle of that file's copy (its temporary
+// half written beside the target, named by the run that is about to end).
+const char* stop_at = nullptr;
+std::string half_copy;  // host path of the temporary a copy in progress has written so far
+
+void EndProcessAt(const char* step) {
+  if (std::string(step) != stop_at) return;
+  if (!half_copy.empty()) {
+    fs::path target(half_copy);
+    TempRoot::WriteFile((target.parent_path() / ("." + target.filename().string())).string() +
+                            win::TemporarySuffix(win::CurrentWriter(), 1),
+                        "half of");
+  }
+  _exit(0);
+}
+
+// Runs the scripted installation in a child that ends at `step`, as a killed installer would; returns
+// false when the run never reached the step.
+bool InterruptAt(InstallerHarness& h, const char* step, const std::string& copying = "") {
+  pid_t child = fork();
+  if (child == 0) {
+    stop_at = step;
+    half_copy = copying;
+    setup::InstallStepForTests = EndProcessAt;
+    h.Run();
+    _exit(3);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::vector<std::string> Leftovers(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().find(".tmp-") != std::string::npos)
+      found.push_back(entry.path().filename().string());
+  return found;
+}
+
+// Everything a finished installation shows: every shipped file whole at its target and gone from the
+// product folder with the record of the moves, no temporary left, the four Start Menu links, the
+// desktop link when ticked, and the registry records.
+void ExpectInstalled(InstallerHarness& h, bool desktop_icon) {
+  const std::string dir = h.Host(kInstallDir), windows = h.Host("C:\\windows");
+  for (const auto& [name, content] : InstallerHarness::ProductFiles()) {
+    EXPECT_EQ(TempRoot::ReadFile((name == "uninst1.exe" ? windows : dir) + "/" + name), content) << name;
+    EXPECT_FALSE(TempRoot::Exists(h.source + "/" + name)) << name;
+  }
+  EXPECT_FALSE(TempRoot::Exists(h.source + "/" + setup::kMoveRecordName));
+  EXPECT_EQ(Leftovers(dir), std::vector<std::string>{});
+  EXPECT_EQ(Leftovers(windows), std::vector<std::string>{});
+  const std::string profile = h.root.drive_c() + "/users/" + win::ProfileUserName();
+  const std::string menu = profile + "/Start Menu/Programs/Vantiro";
+  EXPECT_EQ(LnkLocalPath(menu + "/Vantiro.lnk"), std::string(kInstallDir) + "\\vantro.exe");
+  EXPECT_EQ(LnkLocalPath(menu + "/vnhelp.lnk"), std::string(kInstallDir) + "\\vnhelp.doc");
+  EXPECT_EQ(LnkLocalPath(menu + "/ReadMe.lnk"), std::string(kInstallDir) + "\\readme.txt");
+  EXPECT_EQ(LnkLocalPath(menu + "/Uninstall.lnk"), "C:\\windows\\uninst1.exe");
+  EXPECT_EQ(TempRoot::Exists(profile + "/Desktop/Vantiro.lnk"), desktop_icon);
+  auto installdir = testing_support::ReadRegValue(win::HKEY_LOCAL_MACHINE, "Software\\vnta", "installdir");
+  ASSERT_TRUE(installdir);
+  EXPECT_EQ(installdir->text(), kInstallDir);
+  auto uninstall = testing_support::ReadRegValue(win::HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString");
+  ASSERT_TRUE(uninstall);
+  EXPECT_EQ(uninstall->text(), "C:\\windows\\uninst1.exe");
+}
+
+TEST(ResumeInterruptedInstall, ARunAfterAnInterruptionAtAnyStepFinishesTheInstallation) {
+  struct Stage {
+    const char* name;
+    const char* step;     // where the first run ends
+    const char* copying;  // the file being copied then (its half-written temporary stays), or ""
+  } stages[] = {
+      {"during the main program's copy", "main program", "C:\\Program Files\\Vantiro\\vantro.exe"},
+      {"once the main program arrived", "main program copied", ""},
+      {"during another file's copy", "vnhelp.doc", "C:\\Program Files\\Vantiro\\vnhelp.doc"},
+      {"with some sources removed", "removed readme.txt", ""},
+      {"after every file moved", "removed vantro.exe", ""},
+      {"after the shortcuts", "shortcuts made", ""},
+  };
+  for (const Stage& stage : stages) {
+    for (bool desktop_icon : {false, true}) {
+      SCOPED_TRACE(std::string(stage.name) + (desktop_icon ? ", desktop icon" : ""));
+      InstallerHarness h;
+      ScriptInstall(h, kInstallDir, desktop_icon);
+      std::string copying = *stage.copying ? h.Host(stage.copying) : "";
+      ASSERT_TRUE(InterruptAt(h, stage.step, copying)) << "never reached " << stage.step;
+
+      ASSERT_EQ(h.Run(), 0);
+      EXPECT_FALSE(setup::InstallFailed);
+      EXPECT_TRUE(h.boxes.empty()) << h.boxes.front().text;
+      ExpectInstalled(h, desktop_icon);
+    }
+  }
+}
+
+// A main program missing from the product folder is installed only where a run recorded moving it, and
+// only while that target holds it as moved; anything else is the copy-failure message, with nothing of
+// the product touched.
+TEST(ResumeInterruptedInstall, AMainProgramTheProductFolderDoesNotHoldIsTheCopyFailureOtherwise) {
+  struct Case {
+    const char* name;
+    bool interrupted;  // a first run ended after every file moved
+    void (*change)(InstallerHarness& h);
+    const char* rerun_install_dir;
+  } cases[] = {
+      {"never held, nothing recorded", false,
+       [](InstallerHarness& h) { fs::remove(h.source + "/vantro.exe"); }, kInstallDir},
+      {"recorded, but the installed copy was changed since", true,
+       [](InstallerHarness& h) { TempRoot::WriteFile(h.Host(kInstallDir) + "/vantro.exe", "another build"); },
+       kInstallDir},
+      {"recorded, but the installed copy was removed since", true,
+       [](InstallerHarness& h) { fs::remove(h.Host(kInstallDir) + "/vantro.exe"); }, kInstallDir},
+      {"recorded as moved to another folder", true, [](InstallerHarness&) {}, "C:\\Vantiro"},
+      {"a record in a foreign format", true,
+       [](InstallerHarness& h) {
+         TempRoot::WriteFile(h.source + "/" + setup::kMoveRecordName,
+                             "vantro.exe|C:\\Program Files\\Vantiro\\vantro.exe|0|0\r\n");
+       },
+       kInstallDir},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallerHarness h;
+    ScriptInstall(h, kInstallDir, false);
+    if (c.interrupted) ASSERT_TRUE(InterruptAt(h, "removed vantro.exe"));
+    c.change(h);
+    typed_install_dir = c.rerun_install_dir;
+    const std::string main_target = h.Host(c.rerun_install_dir) + "/vantro.exe";
+    const bool main_there = TempRoot::Exists(main_target);
+    const std::string main_before = main_there ? TempRoot::ReadFile(main_target) : "";
+
+    ASSERT_EQ(h.Run(), 0);
+    EXPECT_TRUE(setup::InstallFailed);
+    ASSERT_EQ(h.boxes.size(), 1u);
+    EXPECT_EQ(h.boxes[0].text, kCopyFailedText);
+    ASSERT_EQ(TempRoot::Exists(main_target), main_there);
+    if (main_there) EXPECT_EQ(TempRoot::ReadFile(main_target), main_before);
+  }
+}
+
+// A disk too small for one file: the run installs the rest and names that file; a run with room
+// afterwards installs it, although the main program is no longer in the product folder.
+TEST(ResumeInterruptedInstall, AFileAFullDiskKeptBackIsInstalledByTheNextRunWithRoom) {
+  constexpr rlim_t kLimit = 64 * 1024;
+  InstallerHarness h;
+  const std::string big(kLimit * 2, 'h');
+  TempRoot::WriteFile(h.source + "/vnhelp.doc", big);
+  ScriptInstall(h, kInstallDir, false);
+  std::string first = testing_support::RunInChild(
+      [&h] {
+        h.Run();
+        return std::string(setup::InstallFailed ? "failed" : "completed") + "|" +
+               (h.boxes.empty() ? "" : h.boxes[0].text);
+      },
+      [] {
+        rlimit rl{kLimit, kLimit};
+        return setrlimit(RLIMIT_FSIZE, &rl) == 0;
+      });
+  EXPECT_EQ(first, "completed|These files could not be installed: vnhelp.doc.\r\rThey are still in "
+                   "C:\\Temp\\Setup, the folder setup was started from.");
+  ASSERT_FALSE(TempRoot::Exists(h.source + "/vantro.exe"));
+
+  ASSERT_EQ(h.Run(), 0);
+  EXPECT_FALSE(setup::InstallFailed);
+  EXPECT_TRUE(h.boxes.empty());
+  EXPECT_EQ(TempRoot::ReadFile(h.Host(kInstallDir) + "/vnhelp.doc"), big);
+  EXPECT_FALSE(TempRoot::Exists(h.source + "/vnhelp.doc"));
+  EXPECT_FALSE(TempRoot::Exists(h.source + "/" + setup::kMoveRecordName));
+}
+
+// An uninstaller that cannot be placed (the Windows folder refuses it) gets no Uninstall entry and no
+// Uninstall link pointing at nothing, and the message naming it says so.
+TEST(ResumeInterruptedInstall, AnUninstallerThatCannotBePlacedGetsNoEntryAndNoLink) {
+  InstallerHarness h;
+  fs::create_directories(h.Host("C:\\windows\\uninst1.exe") + "/inside");  // a folder where it would go
+  ScriptInstall(h, kInstallDir, false);
+  ASSERT_EQ(h.Run(), 0);
+  EXPECT_FALSE(setup::InstallFailed);
+  ASSERT_EQ(h.boxes.size(), 1u);
+  EXPECT_EQ(h.boxes[0].text, std::string("These files could not be installed: uninst1.exe.\r\rThey are still in "
+                                         "C:\\Temp\\Setup, the folder setup was started from.") +
+                                 testing_support::kNoUninstallerText);
+  EXPECT_FALSE(testing_support::ReadRegValue(win::HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"));
+  const std::string menu = h.root.drive_c() + "/users/" + win::ProfileUserName() + "/Start Menu/Programs/Vantiro";
+  EXPECT_TRUE(TempRoot::Exists(menu + "/Vantiro.lnk"));
+  EXPECT_FALSE(TempRoot::Exists(menu + "/Uninstall.lnk"));
+  EXPECT_TRUE(TempRoot::Exists(h.source + "/uninst1.exe"));
+}
+
+}  // namespace
