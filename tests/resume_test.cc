@@ -37,18 +37,19 @@ const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Unin
 // Exit on the completion panel.
 void ScriptInstall(InstallerHarness& h, const std::string& install_dir, bool desktop_icon);
 void ScriptEnd(InstallerHarness& h) {
-  h.backend.When([] { return testing_support::OpenMessageBox() || setup::Form1->Panel2->Visible(); },
-                 [&h] {
-                   if (ui::TMessageForm* box = testing_support::OpenMessageBox()) {
-                     h.boxes.push_back({box->Caption(), box->Message->Caption(), box->IconKind, h.clock.Now()});
-                     ui::HeadlessBackend::Click(box->OkButton);
-                     ScriptEnd(h);
-                     return;
-                   }
-                   if (setup::Form1->CheckBox3->Checked()) ui::HeadlessBackend::Click(setup::Form1->CheckBox3);
-                   if (setup::Form1->CheckBox4->Checked()) ui::HeadlessBackend::Click(setup::Form1->CheckBox4);
-                   ui::HeadlessBackend::Click(setup::Form1->Button1);
-                 });
+  h.backend.When(
+      [] { return testing_support::OpenMessageBox() || setup::Form1->Panel2->Visible(); },
+      [&h] {
+        if (ui::TMessageForm* box = testing_support::OpenMessageBox()) {
+          h.boxes.push_back({box->Caption(), box->Message->Caption(), box->IconKind, h.clock.Now()});
+          ui::HeadlessBackend::Click(box->OkButton);
+          ScriptEnd(h);
+          return;
+        }
+        if (setup::Form1->CheckBox3->Checked()) ui::HeadlessBackend::Click(setup::Form1->CheckBox3);
+        if (setup::Form1->CheckBox4->Checked()) ui::HeadlessBackend::Click(setup::Form1->CheckBox4);
+        ui::HeadlessBackend::Click(setup::Form1->Button1);
+      });
 }
 // The folder typed into "Install to:", read when the step runs: a rerun may type another.
 std::string typed_install_dir;
@@ -221,8 +222,9 @@ TEST(ResumeInterruptedInstall, AFileAFullDiskKeptBackIsInstalledByTheNextRunWith
         rlimit rl{kLimit, kLimit};
         return setrlimit(RLIMIT_FSIZE, &rl) == 0;
       });
-  EXPECT_EQ(first, "completed|These files could not be installed: vnhelp.doc.\r\rThey are still in "
-                   "C:\\Temp\\Setup, the folder setup was started from.");
+  EXPECT_EQ(first,
+            "completed|These files could not be installed: vnhelp.doc.\r\rThey are still in "
+            "C:\\Temp\\Setup, the folder setup was started from.");
   ASSERT_FALSE(TempRoot::Exists(h.source + "/vantro.exe"));
 
   ASSERT_EQ(h.Run(), 0);
@@ -242,11 +244,13 @@ TEST(ResumeInterruptedInstall, AnUninstallerThatCannotBePlacedGetsNoEntryAndNoLi
   ASSERT_EQ(h.Run(), 0);
   EXPECT_FALSE(setup::InstallFailed);
   ASSERT_EQ(h.boxes.size(), 1u);
-  EXPECT_EQ(h.boxes[0].text, std::string("These files could not be installed: uninst1.exe.\r\rThey are still in "
-                                         "C:\\Temp\\Setup, the folder setup was started from.") +
-                                 testing_support::kNoUninstallerText);
+  EXPECT_EQ(h.boxes[0].text,
+            std::string("These files could not be installed: uninst1.exe.\r\rThey are still in "
+                        "C:\\Temp\\Setup, the folder setup was started from.") +
+                testing_support::kNoUninstallerText);
   EXPECT_FALSE(testing_support::ReadRegValue(win::HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"));
-  const std::string menu = h.root.drive_c() + "/users/" + win::ProfileUserName() + "/Start Menu/Programs/Vantiro";
+  const std::string menu =
+      h.root.drive_c() + "/users/" + win::ProfileUserName() + "/Start Menu/Programs/Vantiro";
   EXPECT_TRUE(TempRoot::Exists(menu + "/Vantiro.lnk"));
   EXPECT_FALSE(TempRoot::Exists(menu + "/Uninstall.lnk"));
   EXPECT_TRUE(TempRoot::Exists(h.source + "/uninst1.exe"));
