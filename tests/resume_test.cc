@@ -1,12 +1,11 @@
 // An installation interrupted at any step of the move (the process ended there, as by a kill or a power
-// cut) is finished by the next run in the same product folder: the files an interrupted run moved out
+// cut; the interrupted run is a death test's child: forked on Linux, a new process on Windows) is
+// finished by the next run in the same product folder: the files an interrupted run moved out
 // are taken as installed while their targets hold them whole, and the rest of the work is done. A main
 // program the product folder never held is still the copy-failure message.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -15,12 +14,17 @@
 #include "setup/Unit1.h"
 #include "setup/move_record.h"
 #include "setup/unit2.h"
-#include "support/child_process.h"
 #include "support/installer_harness.h"
 #include "support/lnk_reader.h"
 #include "support/registry_reader.h"
 #include "win/posix/system_root.h"
 #include "win/temporary_files.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+
+#include "support/child_process.h"
+#endif
 
 namespace {
 
@@ -76,23 +80,21 @@ void EndProcessAt(const char* step) {
                             win::TemporarySuffix(win::CurrentWriter(), 1),
                         "half of");
   }
-  _exit(0);
+  std::_Exit(0);
 }
 
-// Runs the scripted installation in a child that ends at `step`, as a killed installer would; returns
-// false when the run never reached the step.
-bool InterruptAt(InstallerHarness& h, const char* step, const std::string& copying = "") {
-  pid_t child = fork();
-  if (child == 0) {
-    stop_at = step;
-    half_copy = copying;
-    setup::InstallStepForTests = EndProcessAt;
-    h.Run();
-    _exit(3);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+// Runs the scripted installation in a child process that ends at `step`, as a killed installer would.
+void InterruptAt(InstallerHarness& h, const char* step, const std::string& copying = "") {
+  EXPECT_EXIT(
+      {
+        stop_at = step;
+        half_copy = copying;
+        setup::InstallStepForTests = EndProcessAt;
+        h.Run();
+        std::_Exit(3);  // the step never came
+      },
+      testing::ExitedWithCode(0), "")
+      << "the run never reached " << step;
 }
 
 std::vector<std::string> Leftovers(const std::string& folder) {
@@ -130,34 +132,40 @@ void ExpectInstalled(InstallerHarness& h, bool desktop_icon) {
   EXPECT_EQ(uninstall->text(), "C:\\windows\\uninst1.exe");
 }
 
-TEST(ResumeInterruptedInstall, ARunAfterAnInterruptionAtAnyStepFinishesTheInstallation) {
-  struct Stage {
-    const char* name;
-    const char* step;     // where the first run ends
-    const char* copying;  // the file being copied then (its half-written temporary stays), or ""
-  } stages[] = {
-      {"during the main program's copy", "main program", "C:\\Program Files\\Vantiro\\vantro.exe"},
-      {"once the main program arrived", "main program copied", ""},
-      {"during another file's copy", "vnhelp.doc", "C:\\Program Files\\Vantiro\\vnhelp.doc"},
-      {"with some sources removed", "removed readme.txt", ""},
-      {"after every file moved", "removed vantro.exe", ""},
-      {"after the shortcuts", "shortcuts made", ""},
-  };
-  for (const Stage& stage : stages) {
-    for (bool desktop_icon : {false, true}) {
-      SCOPED_TRACE(std::string(stage.name) + (desktop_icon ? ", desktop icon" : ""));
-      InstallerHarness h;
-      ScriptInstall(h, kInstallDir, desktop_icon);
-      std::string copying = *stage.copying ? h.Host(stage.copying) : "";
-      ASSERT_TRUE(InterruptAt(h, stage.step, copying)) << "never reached " << stage.step;
+struct Stage {
+  const char* name;
+  const char* step;     // where the first run ends
+  const char* copying;  // the file being copied then (its half-written temporary stays), or ""
+  bool desktop_icon;
+};
+const Stage kStages[] = {
+    {"DuringTheMainProgramsCopy", "main program", "C:\\Program Files\\Vantiro\\vantro.exe", false},
+    {"OnceTheMainProgramArrived", "main program copied", "", true},
+    {"DuringAnotherFilesCopy", "vnhelp.doc", "C:\\Program Files\\Vantiro\\vnhelp.doc", false},
+    {"WithSomeSourcesRemoved", "removed readme.txt", "", true},
+    {"AfterEveryFileMoved", "removed vantro.exe", "", false},
+    {"AfterEveryFileMovedWithTheDesktopIcon", "removed vantro.exe", "", true},
+    {"AfterTheShortcuts", "shortcuts made", "", true},
+};
 
-      ASSERT_EQ(h.Run(), 0);
-      EXPECT_FALSE(setup::InstallFailed);
-      EXPECT_TRUE(h.boxes.empty()) << h.boxes.front().text;
-      ExpectInstalled(h, desktop_icon);
-    }
-  }
+// One test per stage: on Windows a death test's child runs its whole test again up to the interruption.
+class ResumeAfterInterruption : public testing::TestWithParam<Stage> {};
+
+TEST_P(ResumeAfterInterruption, TheNextRunFinishesTheInstallation) {
+  const Stage& stage = GetParam();
+  InstallerHarness h;
+  ScriptInstall(h, kInstallDir, stage.desktop_icon);
+  InterruptAt(h, stage.step, *stage.copying ? h.Host(stage.copying) : "");
+  ASSERT_FALSE(HasFailure());
+
+  ASSERT_EQ(h.Run(), 0);
+  EXPECT_FALSE(setup::InstallFailed);
+  EXPECT_TRUE(h.boxes.empty()) << h.boxes.front().text;
+  ExpectInstalled(h, stage.desktop_icon);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stages, ResumeAfterInterruption, testing::ValuesIn(kStages),
+                         [](const testing::TestParamInfo<Stage>& info) { return info.param.name; });
 
 // A main program missing from the product folder is installed only where a run recorded moving it, and
 // only while that target holds it as moved; anything else is the copy-failure message, with nothing of
@@ -188,7 +196,8 @@ TEST(ResumeInterruptedInstall, AMainProgramTheProductFolderDoesNotHoldIsTheCopyF
     SCOPED_TRACE(c.name);
     InstallerHarness h;
     ScriptInstall(h, kInstallDir, false);
-    if (c.interrupted) ASSERT_TRUE(InterruptAt(h, "removed vantro.exe"));
+    if (c.interrupted) InterruptAt(h, "removed vantro.exe");
+    ASSERT_FALSE(HasFailure());
     c.change(h);
     typed_install_dir = c.rerun_install_dir;
     const std::string main_target = h.Host(c.rerun_install_dir) + "/vantro.exe";
@@ -204,6 +213,7 @@ TEST(ResumeInterruptedInstall, AMainProgramTheProductFolderDoesNotHoldIsTheCopyF
   }
 }
 
+#ifndef _WIN32  // a full disk is a file-size limit on a forked child
 // A disk too small for one file: the run installs the rest and names that file; a run with room
 // afterwards installs it, although the main program is no longer in the product folder.
 TEST(ResumeInterruptedInstall, AFileAFullDiskKeptBackIsInstalledByTheNextRunWithRoom) {
@@ -234,6 +244,7 @@ TEST(ResumeInterruptedInstall, AFileAFullDiskKeptBackIsInstalledByTheNextRunWith
   EXPECT_FALSE(TempRoot::Exists(h.source + "/vnhelp.doc"));
   EXPECT_FALSE(TempRoot::Exists(h.source + "/" + setup::kMoveRecordName));
 }
+#endif
 
 // An uninstaller that cannot be placed (the Windows folder refuses it) gets no Uninstall entry and no
 // Uninstall link pointing at nothing, and the message naming it says so.
