@@ -209,7 +209,9 @@ TEST(ResumeInterruptedInstall, AMainProgramTheProductFolderDoesNotHoldIsTheCopyF
     ASSERT_EQ(h.boxes.size(), 1u);
     EXPECT_EQ(h.boxes[0].text, kCopyFailedText);
     ASSERT_EQ(TempRoot::Exists(main_target), main_there);
-    if (main_there) EXPECT_EQ(TempRoot::ReadFile(main_target), main_before);
+    if (main_there) {
+      EXPECT_EQ(TempRoot::ReadFile(main_target), main_before);
+    }
   }
 }
 
