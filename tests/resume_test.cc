@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -148,6 +149,8 @@ const Stage kStages[] = {
     {"AfterTheShortcuts", "shortcuts made", "", true},
 };
 
+void PrintTo(const Stage& stage, std::ostream* out) { *out << stage.name; }
+
 // One test per stage: on Windows a death test's child runs its whole test again up to the interruption.
 class ResumeAfterInterruption : public testing::TestWithParam<Stage> {};
 
@@ -170,50 +173,56 @@ INSTANTIATE_TEST_SUITE_P(Stages, ResumeAfterInterruption, testing::ValuesIn(kSta
 // A main program missing from the product folder is installed only where a run recorded moving it, and
 // only while that target holds it as moved; anything else is the copy-failure message, with nothing of
 // the product touched.
-TEST(ResumeInterruptedInstall, AMainProgramTheProductFolderDoesNotHoldIsTheCopyFailureOtherwise) {
-  struct Case {
-    const char* name;
-    bool interrupted;  // a first run ended after every file moved
-    void (*change)(InstallerHarness& h);
-    const char* rerun_install_dir;
-  } cases[] = {
-      {"never held, nothing recorded", false,
-       [](InstallerHarness& h) { fs::remove(h.source + "/vantro.exe"); }, kInstallDir},
-      {"recorded, but the installed copy was changed since", true,
-       [](InstallerHarness& h) { TempRoot::WriteFile(h.Host(kInstallDir) + "/vantro.exe", "another build"); },
-       kInstallDir},
-      {"recorded, but the installed copy was removed since", true,
-       [](InstallerHarness& h) { fs::remove(h.Host(kInstallDir) + "/vantro.exe"); }, kInstallDir},
-      {"recorded as moved to another folder", true, [](InstallerHarness&) {}, "C:\\Vantiro"},
-      {"a record in a foreign format", true,
-       [](InstallerHarness& h) {
-         TempRoot::WriteFile(h.source + "/" + setup::kMoveRecordName,
-                             "vantro.exe|C:\\Program Files\\Vantiro\\vantro.exe|0|0\r\n");
-       },
-       kInstallDir},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    InstallerHarness h;
-    ScriptInstall(h, kInstallDir, false);
-    if (c.interrupted) InterruptAt(h, "removed vantro.exe");
-    ASSERT_FALSE(HasFailure());
-    c.change(h);
-    typed_install_dir = c.rerun_install_dir;
-    const std::string main_target = h.Host(c.rerun_install_dir) + "/vantro.exe";
-    const bool main_there = TempRoot::Exists(main_target);
-    const std::string main_before = main_there ? TempRoot::ReadFile(main_target) : "";
+struct Unrecorded {
+  const char* name;
+  bool interrupted;  // a first run ended after every file moved
+  void (*change)(InstallerHarness& h);
+  const char* rerun_install_dir;
+};
+const Unrecorded kUnrecorded[] = {
+    {"NeverHeldNothingRecorded", false, [](InstallerHarness& h) { fs::remove(h.source + "/vantro.exe"); },
+     kInstallDir},
+    {"RecordedButTheInstalledCopyChangedSince", true,
+     [](InstallerHarness& h) { TempRoot::WriteFile(h.Host(kInstallDir) + "/vantro.exe", "another build"); },
+     kInstallDir},
+    {"RecordedButTheInstalledCopyRemovedSince", true,
+     [](InstallerHarness& h) { fs::remove(h.Host(kInstallDir) + "/vantro.exe"); }, kInstallDir},
+    {"RecordedAsMovedToAnotherFolder", true, [](InstallerHarness&) {}, "C:\\Vantiro"},
+    {"ARecordInAForeignFormat", true,
+     [](InstallerHarness& h) {
+       TempRoot::WriteFile(h.source + "/" + setup::kMoveRecordName,
+                           "vantro.exe|C:\\Program Files\\Vantiro\\vantro.exe|0|0\r\n");
+     },
+     kInstallDir},
+};
+void PrintTo(const Unrecorded& c, std::ostream* out) { *out << c.name; }
 
-    ASSERT_EQ(h.Run(), 0);
-    EXPECT_TRUE(setup::InstallFailed);
-    ASSERT_EQ(h.boxes.size(), 1u);
-    EXPECT_EQ(h.boxes[0].text, kCopyFailedText);
-    ASSERT_EQ(TempRoot::Exists(main_target), main_there);
-    if (main_there) {
-      EXPECT_EQ(TempRoot::ReadFile(main_target), main_before);
-    }
+class MainProgramNotInTheProductFolder : public testing::TestWithParam<Unrecorded> {};
+
+TEST_P(MainProgramNotInTheProductFolder, IsTheCopyFailureUnlessRecordedWholeAtThisTarget) {
+  const Unrecorded& c = GetParam();
+  InstallerHarness h;
+  ScriptInstall(h, kInstallDir, false);
+  if (c.interrupted) InterruptAt(h, "removed vantro.exe");
+  ASSERT_FALSE(HasFailure());
+  c.change(h);
+  typed_install_dir = c.rerun_install_dir;
+  const std::string main_target = h.Host(c.rerun_install_dir) + "/vantro.exe";
+  const bool main_there = TempRoot::Exists(main_target);
+  const std::string main_before = main_there ? TempRoot::ReadFile(main_target) : "";
+
+  ASSERT_EQ(h.Run(), 0);
+  EXPECT_TRUE(setup::InstallFailed);
+  ASSERT_EQ(h.boxes.size(), 1u);
+  EXPECT_EQ(h.boxes[0].text, kCopyFailedText);
+  ASSERT_EQ(TempRoot::Exists(main_target), main_there);
+  if (main_there) {
+    EXPECT_EQ(TempRoot::ReadFile(main_target), main_before);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, MainProgramNotInTheProductFolder, testing::ValuesIn(kUnrecorded),
+                         [](const testing::TestParamInfo<Unrecorded>& info) { return info.param.name; });
 
 #ifndef _WIN32  // a full disk is a file-size limit on a forked child
 // A disk too small for one file: the run installs the rest and names that file; a run with room
