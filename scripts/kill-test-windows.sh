@@ -58,6 +58,13 @@ done
 
 target_of() { [[ $1 == uninst1.exe ]] && echo "$windows_dir/$1" || echo "$install_dir/$1"; }
 whole() { [[ -f $2 && $(stat -c %s "$2") -eq ${size[$1]} && $(sha256sum "$2" | cut -d' ' -f1) == "${want[$1]}" ]]; }
+# The product folder still holds a shipped file, or the record of moves: the installation has not finished.
+unfinished() {
+  local f
+  [[ -e $source_dir/setup.moved ]] && return 0
+  for f in "${files[@]}"; do [[ -e $source_dir/$f ]] && return 0; done
+  return 1
+}
 temporaries() { find "$install_dir" "$windows_dir" -maxdepth 1 -name '.*.tmp-*' 2>/dev/null | wc -l; }
 menu_links() { find "$users" -path '*Start Menu/Programs/Vantiro/*.lnk' 2>/dev/null | wc -l; }
 install() { (cd "$source_dir" && exec "${run_wine[@]}" "$driver" </dev/null >/dev/null 2>&1); }
@@ -87,7 +94,7 @@ for ((round = 0; round < 2; ++round)); do
 done
 echo "uninterrupted install under Wine: ${full}s; killing $kills times at spread moments within it"
 
-violations=0 checked=0 reruns=0 completed=0 leftovers=0
+violations=0 checked=0 reruns=0 completed=0 finished=0 leftovers=0
 began=$(date +%s)
 for ((k = 1; k <= kills; ++k)); do
   # Moments spread evenly over the run (Wine's start-up included), each jittered within its slot.
@@ -117,10 +124,16 @@ for ((k = 1; k <= kills; ++k)); do
     fi
   done
 
-  # Running setup again completes the installation, wherever the kill came.
-  reruns=$((reruns + 1))
-  rerun_ok=1
-  install || { echo "VIOLATION kill $k (${delay}s): running setup again did not complete"; rerun_ok=0; }
+  # Running setup again completes the installation, wherever the kill came. A run the kill came too
+  # late for (every file moved, the record of moves gone: it had finished) is checked as it stands; a
+  # rerun would rightly find no main program to install.
+  rerun_ok=1 was_unfinished=0
+  if unfinished; then
+    was_unfinished=1 reruns=$((reruns + 1))
+    install || { echo "VIOLATION kill $k (${delay}s): running setup again did not complete"; rerun_ok=0; }
+  else
+    finished=$((finished + 1))
+  fi
   for f in "${files[@]}"; do
     checked=$((checked + 1))
     if ! whole "$f" "$(target_of "$f")" || [[ -e $source_dir/$f ]]; then
@@ -132,14 +145,14 @@ for ((k = 1; k <= kills; ++k)); do
   temps=$(temporaries)
   leftovers=$((leftovers + temps))
   ((temps == 0)) || { echo "VIOLATION kill $k: $temps temporaries left after running setup again"; rerun_ok=0; }
-  if ((rerun_ok)); then completed=$((completed + 1)); else violations=$((violations + 1)); fi
+  if ((rerun_ok == 0)); then violations=$((violations + 1)); elif ((was_unfinished)); then completed=$((completed + 1)); fi
   restore
 done
 elapsed=$(($(date +%s) - began))
 
 echo
 echo "kill test, Windows ($build/install_driver.exe under Wine): ${size_mb} MB vantro.exe, uninterrupted install ${full}s"
-printf '  kills                %d\n' "$kills"
+printf '  kills                %d (%d of them after the run had finished)\n' "$kills" "$finished"
 printf '  files checked        %d\n' "$checked"
 printf '  violations           %d\n' "$violations"
 printf '  reruns completed     %d of %d\n' "$completed" "$reruns"

@@ -152,10 +152,17 @@ for ((k = 1; k <= kills; ++k)); do
   fi
   # Running setup again finishes the job wherever the kill came: every file whole in its target, the
   # product folder emptied (its record of the moves too), no temporary left.
-  reruns=$((reruns + 1))
+  # A run the kill came too late for (every file moved, the record of moves gone) had finished: a rerun
+  # would rightly find no main program to install.
   rerun_ok=1
-  if ! (cd "$source_dir" && exec "$driver" 2>/dev/null); then
-    echo "VIOLATION kill $k: running setup again did not complete"; rerun_ok=0
+  unfinished=0
+  [[ -e $source_dir/setup.moved ]] && unfinished=1
+  for f in "${files[@]}"; do [[ -e $source_dir/$f ]] && unfinished=1; done
+  if ((unfinished)); then
+    reruns=$((reruns + 1))
+    if ! (cd "$source_dir" && exec "$driver" 2>/dev/null); then
+      echo "VIOLATION kill $k: running setup again did not complete"; rerun_ok=0
+    fi
   fi
   for f in "${files[@]}"; do
     checked=$((checked + 1))
@@ -167,7 +174,7 @@ for ((k = 1; k <= kills; ++k)); do
   temps=$(find "$install_dir" "$windows_dir" -maxdepth 1 -name '.*.tmp-*' 2>/dev/null | wc -l)
   rerun_leftovers=$((rerun_leftovers + temps))
   ((temps == 0)) || { echo "VIOLATION kill $k: $temps temporaries left after running setup again"; rerun_ok=0; }
-  if ((rerun_ok)); then completed=$((completed + 1)); else violations=$((violations + 1)); fi
+  if ((rerun_ok == 0)); then violations=$((violations + 1)); elif ((unfinished)); then completed=$((completed + 1)); fi
   if ((violations > 0)); then restore damaged; else restore; fi
 done
 elapsed=$(($(date +%s) - began))
