@@ -2,15 +2,21 @@
 # Kill test: installs a product with a large main program through the real install engine (headless)
 # and SIGKILLs the installer at random moments of the transfer. After each kill every shipped file must
 # be whole (sha256) in the source folder or in its target (or both), no file under a product name may be
-# partial, and both hives and any shortcut files must still parse. Then setup runs again to its end and
-# must leave every file whole in its target. Then the files are put back and the next round starts from
+# partial, and both hives and any shortcut files must still parse. Then setup runs again and must
+# complete: every file whole in its target, the product folder emptied, no temporary left. Then the files are put back and the next round starts from
 # the same source.
 #
 #   scripts/kill-test.sh [KILLS] [SIZE_MB]      defaults: 100 kills, a 300 MB vantro.exe
+#   scripts/kill-test.sh --windows [KILLS] [SIZE_MB]   the Windows program under Wine
+#                                                       (scripts/kill-test-windows.sh)
 #
 # Big files go under $BIGTMP (default <repo>/bigtmp); the build goes to build-rel.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [[ ${1:-} == --windows ]]; then
+  shift
+  exec bash scripts/kill-test-windows.sh "$@"
+fi
 repo=$PWD
 kills=${1:-100}
 size_mb=${2:-300}
@@ -65,7 +71,7 @@ restore() {
     if [[ -e $source_dir/$f ]]; then rm -f "$target"; else mv "$target" "$source_dir/$f"; fi
     if [[ ${1:-} == damaged ]]; then cp "$originals/$f" "$source_dir/$f"; fi
   done
-  rm -f "$install_dir"/.*.tmp-* "$windows_dir"/.*.tmp-*
+  rm -f "$source_dir/setup.moved" "$install_dir"/.*.tmp-* "$windows_dir"/.*.tmp-*
   rm -rf "$WINROOT/drive_c/users"/*/Desktop/*.lnk "$WINROOT/drive_c/users"/*/"Start Menu"/Programs/Vantiro
 }
 
@@ -90,6 +96,8 @@ violations=0
 checked=0
 reruns=0
 leftovers=0
+rerun_leftovers=0
+completed=0
 declare -A phase=([before]=0 [copying]=0 [moving]=0 [done]=0)
 began=$(date +%s)
 for ((k = 1; k <= kills; ++k)); do
@@ -142,20 +150,31 @@ for ((k = 1; k <= kills; ++k)); do
   if ! report=$("$checker" "$WINROOT/system.reg" "$WINROOT/user.reg" "${links[@]}"); then
     echo "VIOLATION kill $k: $report"; violations=$((violations + 1))
   fi
-  # Running setup again finishes the job: every file whole in its target, the source emptied. (When
-  # the kill came after the main program left the source, the install was already complete.)
-  if [[ -e $source_dir/vantro.exe ]]; then
+  # Running setup again finishes the job wherever the kill came: every file whole in its target, the
+  # product folder emptied (its record of the moves too), no temporary left.
+  # A run the kill came too late for (every file moved, the record of moves gone) had finished: a rerun
+  # would rightly find no main program to install.
+  rerun_ok=1
+  unfinished=0
+  [[ -e $source_dir/setup.moved ]] && unfinished=1
+  for f in "${files[@]}"; do [[ -e $source_dir/$f ]] && unfinished=1; done
+  if ((unfinished)); then
     reruns=$((reruns + 1))
     if ! (cd "$source_dir" && exec "$driver" 2>/dev/null); then
-      echo "VIOLATION kill $k: running setup again failed"; violations=$((violations + 1))
+      echo "VIOLATION kill $k: running setup again did not complete"; rerun_ok=0
     fi
-    for f in "${files[@]}"; do
-      checked=$((checked + 1))
-      if ! whole "$f" "$(target_of "$f")" || [[ -e $source_dir/$f ]]; then
-        echo "VIOLATION kill $k: after running setup again $f is not installed whole"; violations=$((violations + 1))
-      fi
-    done
   fi
+  for f in "${files[@]}"; do
+    checked=$((checked + 1))
+    if ! whole "$f" "$(target_of "$f")" || [[ -e $source_dir/$f ]]; then
+      echo "VIOLATION kill $k: after running setup again $f is not installed whole"; rerun_ok=0
+    fi
+  done
+  [[ -e $source_dir/setup.moved ]] && { echo "VIOLATION kill $k: the record of moves outlived the run"; rerun_ok=0; }
+  temps=$(find "$install_dir" "$windows_dir" -maxdepth 1 -name '.*.tmp-*' 2>/dev/null | wc -l)
+  rerun_leftovers=$((rerun_leftovers + temps))
+  ((temps == 0)) || { echo "VIOLATION kill $k: $temps temporaries left after running setup again"; rerun_ok=0; }
+  if ((rerun_ok == 0)); then violations=$((violations + 1)); elif ((unfinished)); then completed=$((completed + 1)); fi
   if ((violations > 0)); then restore damaged; else restore; fi
 done
 elapsed=$(($(date +%s) - began))
@@ -164,9 +183,10 @@ echo
 echo "kill test: ${size_mb} MB vantro.exe, uninterrupted install ${full}s"
 printf '  kills                %d (before the transfer %d, copying %d, moving %d, after it %d)\n' \
   "$kills" "${phase[before]}" "${phase[copying]}" "${phase[moving]}" "${phase[done]}"
-printf '  runs again           %d (each to its end, every file then whole in its target)\n' "$reruns"
 printf '  files checked        %d\n' "$checked"
-printf '  temporaries left     %d (hidden .NAME.tmp-* files of interrupted copies)\n' "$leftovers"
+printf '  reruns completed     %d of %d (every file then whole in its target)\n' "$completed" "$reruns"
+printf '  temporaries after kills %d (hidden .NAME.tmp-* files of interrupted copies)\n' "$leftovers"
+printf '  temporaries left     %d (after the reruns)\n' "$rerun_leftovers"
 printf '  violations           %d\n' "$violations"
 printf '  time                 %d s\n' "$elapsed"
 ((violations == 0))

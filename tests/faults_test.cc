@@ -150,8 +150,10 @@ TEST(FullDisk, CopiesThatRunOutOfSpaceKeepTheirSource) {
         EXPECT_FALSE(TempRoot::Exists(target(name))) << name;
       }
     } else {
-      EXPECT_EQ(outcome, std::string("completed|These files could not be installed: ") + c.big_file +
-                             ".\r\rThey are still in C:\\Temp\\Setup, the folder setup was started from.");
+      EXPECT_EQ(outcome,
+                std::string("completed|These files could not be installed: ") + c.big_file +
+                    ".\r\rThey are still in C:\\Temp\\Setup, the folder setup was started from." +
+                    (c.big_file == std::string("uninst1.exe") ? testing_support::kNoUninstallerText : ""));
       for (const auto& [name, content] : shipped) {
         if (name == c.big_file) {
           EXPECT_EQ(TempRoot::ReadFile(h.source + "/" + name), content)

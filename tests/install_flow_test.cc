@@ -213,7 +213,9 @@ TEST_F(InstallFlow, OtherFilesThatCannotBeCopiedAreNamedAndKeepTheirSource) {
       std::string names;
       for (const auto& name : c.not_installed) names += (names.empty() ? "" : ", ") + name;
       ASSERT_EQ(run.boxes.size(), 1u);
-      EXPECT_EQ(run.boxes[0].text, "These files could not be installed: " + names + kStill);
+      bool no_uninstaller = std::count(c.not_installed.begin(), c.not_installed.end(), "uninst1.exe") != 0;
+      EXPECT_EQ(run.boxes[0].text, "These files could not be installed: " + names + kStill +
+                                       (no_uninstaller ? testing_support::kNoUninstallerText : ""));
     }
     for (const auto& [name, content] : InstallerHarness::ProductFiles()) {
       bool failed = std::find(c.not_installed.begin(), c.not_installed.end(), name) != c.not_installed.end();

@@ -135,6 +135,7 @@ TEST_F(Shortcuts, TargetTooLongForAShortcutLeavesThatShortcutMissing) {
     setup::getshellfolders();
     setup::InstallDir = dir;
     setup::UninstallerDir = "C:\\windows";
+    setup::UninstallerPlaced = true;
     setup::LinkTarget = dir + "\\vantro.exe";
     setup::makedesktopshortcut();
     setup::makestartmenushortcuts();

@@ -166,8 +166,9 @@ void TForm1::BitBtn4Click(ui::TObject*) {
     Close();
     return;
   }
-  uninstallsetup();
+  if (UninstallerPlaced) uninstallsetup();
   registerstuff();
+  finishinstall();
   Panel2->Show();
 }
 

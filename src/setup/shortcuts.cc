@@ -103,7 +103,7 @@ void makestartmenushortcuts() {
 
   makefilelink("vnhelp.lnk", InstallDir + "\\vnhelp.doc");
   makefilelink("ReadMe.lnk", InstallDir + "\\readme.txt");
-  makefilelink("Uninstall.lnk", UninstallerDir + "\\" + kUninstaller);
+  if (UninstallerPlaced) makefilelink("Uninstall.lnk", UninstallerDir + "\\" + kUninstaller);
 }
 
 void ReleaseLinkObject() { LinkObject = LinkObjectRefs{}; }

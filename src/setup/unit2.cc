@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <future>
+#include <vector>
 
+#include "setup/move_record.h"
 #include "setup/shortcuts.h"
 #include "ui/application.h"
 #include "win/codepage.h"
@@ -22,6 +25,8 @@ bool AddDesktopIcon = false;
 bool AddStartMenuLinks = false;
 bool InstallFailed = false;
 bool SkipSignUp = false;
+bool UninstallerPlaced = false;
+void (*InstallStepForTests)(const char* step) = nullptr;
 
 namespace {
 
@@ -30,11 +35,14 @@ const char kCopyFailedMessage[] =
     "Vantiro that is running on your system and that you have adequate drive space.";
 
 // Files the product folder still holds because their copy failed, named to the person.
-std::string NotInstalledMessage(const std::string& names) {
+std::string NotInstalledMessage(const std::string& names, bool no_uninstaller) {
   // SourceDir ends in a backslash; a drive's root keeps it.
   std::string folder = SourceDir.size() > 3 ? SourceDir.substr(0, SourceDir.size() - 1) : SourceDir;
-  return "These files could not be installed: " + names + ".\r\rThey are still in " + folder +
-         ", the folder setup was started from.";
+  std::string text = "These files could not be installed: " + names + ".\r\rThey are still in " + folder +
+                     ", the folder setup was started from.";
+  if (no_uninstaller)
+    text += "\r\rWithout the uninstaller, Vantiro gets no Uninstall entry and no Uninstall shortcut.";
+  return text;
 }
 
 // The old document, not shipped any more: removed once the new main program is in place.
@@ -63,23 +71,38 @@ void createinstalldir() {
   win::CreateDirectoryA(InstallDir, nullptr);
 }
 
-// The shipped files whose copy arrived whole (flushed to disk); only their sources are removed.
-struct Transfer {
-  std::array<bool, kShippedFiles.size()> arrived{};
-  void Mark(const char* name) {
-    for (size_t i = 0; i < kShippedFiles.size(); ++i)
-      if (std::string(kShippedFiles[i]) == name) arrived[i] = true;
-  }
+// Where each shipped file stands after its step of the move.
+enum class Placed {
+  kArrived,  // copied whole by this run; its source goes once the move is recorded
+  kInPlace,  // already at its target: the same file as its source, or moved whole by an earlier run
+  kFailed,   // its copy failed; it is still in the product folder
+  kMissing,  // neither in the product folder nor recorded as moved
 };
 
-// Copies one shipped file. A file already in place (the installation directory is the source
-// directory, however spelled) counts as arrived and is neither copied onto itself nor removed.
-bool copyshipped(const char* name, const std::string& target, Transfer& transfer) {
+struct Transfer {
+  MoveRecord record;               // the earlier runs' moves, then this one's
+  std::vector<MovedFile> arrived;  // copied by this run
+};
+
+void Step(const char* name) {
+  if (InstallStepForTests) InstallStepForTests(name);
+}
+
+// Moves one shipped file's bytes. A file already in place (the installation directory is the source
+// directory, however spelled) counts as in place and is neither copied onto itself nor removed; one the
+// product folder no longer holds is in place when the record says an earlier run moved it to this target
+// and the target still holds it whole. The source's fingerprint is taken while the copy runs.
+Placed copyshipped(const char* name, const std::string& target, Transfer& transfer) {
   std::string source = SourceDir + name;
-  if (win::SameFile(source, target)) return true;
-  if (!win::CopyFileA(source, target, false)) return false;
-  transfer.Mark(name);
-  return true;
+  if (win::GetFileAttributesA(source) == win::INVALID_FILE_ATTRIBUTES)
+    return transfer.record.HoldsWhole(name, target) ? Placed::kInPlace : Placed::kMissing;
+  if (win::SameFile(source, target)) return Placed::kInPlace;
+  FileFingerprint fingerprint;
+  auto fingerprinted = std::async(std::launch::async, [&] { return FingerprintOf(source, fingerprint); });
+  bool copied = win::CopyFileA(source, target, false);
+  if (!fingerprinted.get() || !copied) return copied ? Placed::kInPlace : Placed::kFailed;
+  transfer.arrived.push_back({name, target, fingerprint});
+  return Placed::kArrived;
 }
 
 void copyfailed(win::FolderLock& transfer_lock) {
@@ -88,10 +111,34 @@ void copyfailed(win::FolderLock& transfer_lock) {
   InstallFailed = true;
 }
 
+// Removes the sources of the files this run copied, once their moves are recorded where a later run
+// finds them: a source deleted without its record would leave that run no way to know the file is
+// installed. When the record cannot be written, the sources stay; the next run copies them again.
+void removesources(Transfer& transfer) {
+  if (transfer.arrived.empty()) return;
+  // Earlier moves whose files the product folder holds again are over.
+  transfer.record.Filter([](const MovedFile& moved) {
+    return win::GetFileAttributesA(SourceDir + moved.name) == win::INVALID_FILE_ATTRIBUTES;
+  });
+  for (const MovedFile& moved : transfer.arrived) transfer.record.Add(moved);
+  if (!transfer.record.Save()) return;
+  Step("recorded");
+  for (const char* name : kShippedFiles)
+    for (const MovedFile& moved : transfer.arrived)
+      if (moved.name == name) {
+        win::DeleteFileA(SourceDir + name);
+        Step((std::string("removed ") + name).c_str());
+      }
+}
+
+bool MoveFinished = false;  // every shipped file left the product folder: the record can go at the end
+
 }  // namespace
 
 void installfiles() {
   InstallFailed = false;
+  UninstallerPlaced = false;
+  MoveFinished = false;
   getshellfolders();
   createinstalldir();
 
@@ -100,52 +147,74 @@ void installfiles() {
   // when the sources are gone. The hold is let go before any message waits for the person.
   win::FolderLock transfer_lock;
   bool busy = !transfer_lock.TryAcquire(SourceDir) && win::GetLastError() == win::ERROR_SHARING_VIOLATION;
-
-  // A missing or unreadable main program is known before anything is deleted: the previous
-  // installation stays whole.
-  if (busy || !win::FileReadable(SourceDir + kMainExecutable)) {
+  if (busy) {
     copyfailed(transfer_lock);
     return;
   }
 
   // No installed file is deleted before its replacement arrived whole: a copy replaces its target in
-  // one step, so when the new main program cannot be copied the previous installation stays working.
+  // one step, so when the new main program cannot be copied (missing, unreadable, a full disk) the
+  // previous installation stays working. One that an interrupted run moved whole to this target is
+  // installed.
   Transfer transfer;
-  if (!copyshipped(kMainExecutable, InstallTarget(kMainExecutable), transfer)) {
+  transfer.record.Load(SourceDir);
+  Step("main program");
+  Placed main = copyshipped(kMainExecutable, InstallTarget(kMainExecutable), transfer);
+  if (main == Placed::kFailed || main == Placed::kMissing) {
     copyfailed(transfer_lock);
     return;
   }
+  Step("main program copied");
   if (!win::SameFile(SourceDir + kOldDocument, InstallTarget(kOldDocument)))
     win::DeleteFileA(InstallTarget(kOldDocument));
 
   // A file whose copy failed stays in the product folder and is named to the person; one missing from
-  // the source (moved by an earlier, interrupted run) is no failure.
+  // the source and not recorded as moved is no failure.
   std::string not_installed;
   auto copyother = [&](const char* name, const std::string& target) {
-    bool present = win::GetFileAttributesA(SourceDir + name) != win::INVALID_FILE_ATTRIBUTES;
-    if (!copyshipped(name, target, transfer) && present)
-      not_installed += (not_installed.empty() ? "" : ", ") + std::string(name);
+    Step(name);
+    Placed placed = copyshipped(name, target, transfer);
+    if (placed == Placed::kFailed) not_installed += (not_installed.empty() ? "" : ", ") + std::string(name);
+    Step((std::string(name) + " copied").c_str());
+    return placed;
   };
   for (const char* name : kProductFiles) copyother(name, InstallTarget(name));
-  copyother(kUninstaller, UninstallerDir + "\\" + kUninstaller);
+  const std::string uninstaller = UninstallerDir + "\\" + kUninstaller;
+  Placed uninstaller_placed = copyother(kUninstaller, uninstaller);
+  // The Uninstall entry and link point at the uninstaller: only when it is there.
+  UninstallerPlaced = uninstaller_placed == Placed::kArrived || uninstaller_placed == Placed::kInPlace ||
+                      (uninstaller_placed == Placed::kMissing &&
+                       win::GetFileAttributesA(uninstaller) != win::INVALID_FILE_ATTRIBUTES);
 
   // Repaints and the sign-up connection's notifications run here.
   Application->ProcessMessages();
 
-  for (size_t i = 0; i < kShippedFiles.size(); ++i)
-    if (transfer.arrived[i]) win::DeleteFileA(SourceDir + kShippedFiles[i]);
+  removesources(transfer);
+  MoveFinished = not_installed.empty();
   transfer_lock.Release();
   if (!not_installed.empty())
-    Application->MessageBox(NotInstalledMessage(not_installed), Application->Title, ui::MB_OK);
+    Application->MessageBox(NotInstalledMessage(not_installed, uninstaller_placed == Placed::kFailed),
+                            Application->Title, ui::MB_OK);
 
   LinkTarget = InstallTarget(kMainExecutable);
   if (AddDesktopIcon) makedesktopshortcut();
   if (AddStartMenuLinks) makestartmenushortcuts();
+  Step("shortcuts made");
+}
+
+void finishinstall() {
+  // A file still in the product folder (its copy failed) is for a later run, which needs the record of
+  // the others' moves to go on without them.
+  if (!MoveFinished) return;
+  MoveRecord record;
+  record.Load(SourceDir);
+  record.Remove();
 }
 
 void ResetInstallStateForTests() {
   SourceDir = WindowsDir = InstallDir = UninstallerDir = DesktopDir = StartMenuDir = "";
-  AddDesktopIcon = AddStartMenuLinks = InstallFailed = SkipSignUp = false;
+  AddDesktopIcon = AddStartMenuLinks = InstallFailed = SkipSignUp = UninstallerPlaced = MoveFinished = false;
+  InstallStepForTests = nullptr;
   ResetLinkStateForTests();
 }
 

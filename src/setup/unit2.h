@@ -18,6 +18,7 @@ extern bool AddDesktopIcon;
 extern bool AddStartMenuLinks;
 extern bool InstallFailed;
 extern bool SkipSignUp;
+extern bool UninstallerPlaced;  // the uninstaller is at its target: the Uninstall entry and link may name it
 
 // The shipped file set.
 inline constexpr const char* kMainExecutable = "vantro.exe";
@@ -26,8 +27,17 @@ inline constexpr const char* kUninstaller = "uninst1.exe";
 // Creates the installation directory, moves the product's files from SourceDir into InstallDir and the
 // uninstaller into UninstallerDir, then makes the shortcuts the flags ask for. A main executable that
 // cannot be copied is shown to the user and reported through InstallFailed, with the installed files
-// untouched; other files that cannot be copied are named to the user and stay in SourceDir.
+// untouched; other files that cannot be copied are named to the user and stay in SourceDir. The moves
+// are recorded in SourceDir (move_record.h) before any source is deleted, and a file an interrupted
+// run already moved whole counts as installed.
 void installfiles();
+// Called once every step of the installation has finished: removes the record of the moves, unless
+// files are left in SourceDir for a later run.
+void finishinstall();
+
+// Tests only: called with the name of each step of the move as it begins or ends, so that a test can
+// end the process there, as a kill would.
+extern void (*InstallStepForTests)(const char* step);
 
 // Puts every field back to its process-start value (empty, false), so tests can run the installer
 // several times in one process.

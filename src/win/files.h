@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "win/types.h"
@@ -54,6 +56,15 @@ bool ListDirectory(const std::string& path, std::vector<FindData>& entries);
 // True when the file exists and this process may open it for reading (as CreateFileA with
 // GENERIC_READ would succeed).
 bool FileReadable(const std::string& path);
+
+// Reads a whole file in pieces of at most 64 KB, handing each to `take` in order, so that a file of any
+// size is read in little memory. Fails like FileReadable when the file cannot be read, or when a read
+// fails midway (after the pieces read so far were handed over).
+bool ReadFileInPieces(const std::string& path, const std::function<void(std::string_view)>& take);
+
+// Replaces the file `path` with `bytes` in one step, as a copy replaces its target: a reader, or a crash
+// at any moment, finds the old file or the new one, never a part. On failure `path` is as it was.
+bool ReplaceFileContents(const std::string& path, std::string_view bytes);
 
 // An exclusive hold on a folder, kept while the object lives (and by nobody once the process ends,
 // however it ends). Two installers moving the same product's files take turns through it: checking a

@@ -225,5 +225,41 @@ TEST_F(FilesTest, ListDirectoryGivesNamesInTheCodePage) {
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
+// A whole file is replaced in one step and read back in pieces, in order, whatever its size; a write
+// that cannot happen leaves what was there and no temporary.
+TEST_F(FilesTest, ReplaceFileContentsInOneStepAndReadItBackInPieces) {
+  std::string big((200 << 10) + 7, 'x');
+  for (std::size_t i = 0; i < big.size(); i += 1021) big[i] = static_cast<char>('a' + i % 26);
+  root_.WriteFile(c_ + "/dst/record.txt", "old");
+  ASSERT_TRUE(ReplaceFileContents("C:\\dst\\record.txt", big));
+  std::string read;
+  std::size_t pieces = 0;
+  ASSERT_TRUE(ReadFileInPieces("C:\\DST\\record.txt", [&](std::string_view piece) {
+    EXPECT_LE(piece.size(), std::size_t{64} << 10);
+    read += piece;
+    ++pieces;
+  }));
+  EXPECT_EQ(read, big);
+  EXPECT_GT(pieces, 1u);
+  EXPECT_EQ(Names(c_ + "/dst"), std::vector<std::string>{"record.txt"});
+
+  fs::create_directories(c_ + "/dst/folder");
+  struct Case {
+    const char* path;
+    DWORD error;
+  } failures[] = {
+      {"C:\\missing\\record.txt", ERROR_PATH_NOT_FOUND},
+      {"C:\\dst\\folder", ERROR_ACCESS_DENIED},
+  };
+  for (const Case& c : failures) {
+    EXPECT_FALSE(ReplaceFileContents(c.path, "new")) << c.path;
+    EXPECT_EQ(GetLastError(), c.error) << c.path;
+  }
+  EXPECT_EQ(Names(c_ + "/dst"), (std::vector<std::string>{"folder", "record.txt"}));
+  EXPECT_TRUE(Names(c_ + "/dst/folder").empty());
+  EXPECT_FALSE(ReadFileInPieces("C:\\dst\\absent.txt", [](std::string_view) { ADD_FAILURE(); }));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
 }  // namespace
 }  // namespace win

@@ -26,6 +26,10 @@ inline constexpr char kCopyFailedText[] =
     "that "
     "is running on your system and that you have adequate drive space.";
 
+// What the message naming the files not installed adds when the uninstaller is one of them.
+inline constexpr char kNoUninstallerText[] =
+    "\r\rWithout the uninstaller, Vantiro gets no Uninstall entry and no Uninstall shortcut.";
+
 // The five files that land in the installation directory (the uninstaller goes to the Windows directory).
 inline const std::vector<std::string> kInstalledNames = {"vantro.exe", "portslist.txt", "iplist.txt",
                                                          "vnhelp.doc", "readme.txt"};

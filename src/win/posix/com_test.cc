@@ -19,6 +19,7 @@
 #include "support/unprivileged.h"
 #include "win/codepage.h"
 #include "win/shell_link.h"
+#include "win/temporary_files.h"
 
 namespace win {
 namespace {
@@ -159,7 +160,7 @@ TEST_F(ShellLinkObjectTest, NextSaveRemovesWhatAKilledSaveLeft) {
   if (dead == 0) _exit(0);
   ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
   const std::string dead_writer = ".Vantiro.lnk.tmp-" + std::to_string(dead) + "-00000000deadbeef";
-  const std::string live_writer = ".Vantiro.lnk.tmp-" + std::to_string(getpid()) + "-00000000feedface";
+  const std::string live_writer = ".Vantiro.lnk" + TemporarySuffix(CurrentWriter(), 0xfeedface);
   const std::string other_name = ".Other.lnk.tmp-" + std::to_string(dead) + "-0000000000000001";
   for (const auto& name : {dead_writer, live_writer, other_name})
     TempRoot::WriteFile(c_ + "/links/" + name, "partial");

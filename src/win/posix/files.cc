@@ -238,6 +238,38 @@ bool FileReadable(const std::string& path) {
   return regular;
 }
 
+bool ReadFileInPieces(const std::string& path, const std::function<void(std::string_view)>& take) {
+  std::string host;
+  if (!MapToHost(path, host)) return false;
+  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return posix::FailOnPath(errno, host);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return FailWith(ERROR_ACCESS_DENIED);
+  }
+  static thread_local std::vector<char> buffer(std::size_t{64} << 10);
+  for (;;) {
+    ssize_t n = read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int saved = errno;
+      close(fd);
+      return n == 0 || Fail(saved);
+    }
+    take(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+  }
+}
+
+bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
+  std::string host;
+  if (!MapToHost(path, host)) return false;
+  struct stat st;
+  if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return FailWith(ERROR_ACCESS_DENIED);
+  if (!posix::WriteFileAtomically(host, bytes)) return posix::FailOnPath(errno, host);
+  return true;
+}
+
 bool FolderLock::TryAcquire(const std::string& folder) {
   Release();
   std::string host;

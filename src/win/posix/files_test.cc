@@ -14,6 +14,7 @@
 #include <string>
 
 #include "support/temp_root.h"
+#include "win/temporary_files.h"
 
 namespace win {
 namespace {
@@ -45,7 +46,7 @@ TEST(FilesAbandonedTemporaries, NextCopyRemovesWhatADeadCopierLeft) {
   if (dead == 0) _exit(0);
   waitpid(dead, nullptr, 0);
   const std::string abandoned = folder + "/.target.bin.tmp-" + std::to_string(dead) + "-00000000deadbeef";
-  const std::string running = folder + "/.target.bin.tmp-" + std::to_string(getpid()) + "-00000000feedface";
+  const std::string running = folder + "/.target.bin" + TemporarySuffix(CurrentWriter(), 0xfeedface);
   const std::string other = folder + "/.other.bin.tmp-" + std::to_string(dead) + "-0000000000000001";
   for (const auto& f : {abandoned, running, other}) TempRoot::WriteFile(f, "partial");
 

@@ -2,19 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <random>
+
+#include "win/temporary_files.h"
 
 namespace win::posix {
 namespace {
-
-constexpr char kTemporaryMark[] = ".tmp-";
 
 std::string NameOf(const std::string& path) {
   auto slash = path.rfind('/');
@@ -44,24 +41,17 @@ std::string FolderOf(const std::string& path) {
 
 std::string TemporaryNameBeside(const std::string& path) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
-  char suffix[64];
-  std::snprintf(suffix, sizeof suffix, "%s%d-%016llx", kTemporaryMark, static_cast<int>(getpid()),
-                static_cast<unsigned long long>(random()));
-  return FolderOf(path) + "/." + NameOf(path) + suffix;
+  return FolderOf(path) + "/." + NameOf(path) + TemporarySuffix(CurrentWriter(), random());
 }
 
 void RemoveAbandonedTemporaries(const std::string& path) {
-  const std::string prefix = "." + NameOf(path) + kTemporaryMark;
+  const std::string prefix = "." + NameOf(path);
   DIR* dir = opendir(FolderOf(path).c_str());
   if (!dir) return;
   while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name.compare(0, prefix.size(), prefix) != 0) continue;
-    char* end = nullptr;
-    long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
-    if (pid <= 0 || !end || *end != '-') continue;
-    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    unlinkat(dirfd(dir), name.c_str(), 0);
+    std::string_view name = entry->d_name;
+    if (name.substr(0, prefix.size()) != prefix) continue;
+    if (AbandonedTemporary(name.substr(prefix.size()))) unlinkat(dirfd(dir), entry->d_name, 0);
   }
   closedir(dir);
 }

@@ -11,14 +11,15 @@ namespace win::posix {
 // The folder that holds the host path `path` ("." for a bare name, "/" for a file at the root).
 std::string FolderOf(const std::string& path);
 
-// A hidden name beside `path` that no other writer picks: ".<name>.tmp-<pid>-<random>". Every writer
-// that replaces a file by rename (copies, hives, shortcut files) names its temporary file so, which lets
+// A hidden name beside `path` that no other writer picks (win/temporary_files.h). Every writer that
+// replaces a file by rename (copies, hives, shortcut files) names its temporary file so, which lets
 // RemoveAbandonedTemporaries tell whose it is.
 std::string TemporaryNameBeside(const std::string& path);
 
-// Removes the temporary files for `path` whose writer is gone (killed mid-write: its process no longer
-// exists), so that an interrupted write leaves nothing behind for good once the file is written again.
-// A temporary file whose process still runs, or whose name does not parse, is left alone.
+// Removes the temporary files for `path` whose writer is gone (killed mid-write: no process of its
+// number and start time runs), so that an interrupted write leaves nothing behind for good once the
+// file is written again. A temporary file whose writer still runs, or whose name does not parse, is
+// left alone.
 void RemoveAbandonedTemporaries(const std::string& path);
 
 // Replaces the host file `path` with `bytes` so that a reader, or a crash at any moment, sees the old

@@ -1,7 +1,8 @@
 // Component objects are ole32's, and the shell-link object is the system's own (CLSID_ShellLink): our
 // interfaces wrap its IShellLinkA and IPersistFile, whose calling convention and table layout are the
 // system's, not ours. Save keeps the mend of the emulation: the system writes the link under a temporary
-// name beside the target, which then replaces the target in one step, so a failed save leaves nothing.
+// name beside the target, which then replaces the target in one step, so a failed save leaves nothing;
+// a killed save's leftover is swept by the next save of the same name.
 #include "win/com.h"
 
 #include <algorithm>
@@ -10,9 +11,9 @@
 #include <cstring>
 #include <string>
 
-#include "win/hex.h"
 #include "win/paths.h"
 #include "win/shell_link.h"
+#include "win/win32/temporary_files.h"
 
 // clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
 #include <objbase.h>
@@ -116,12 +117,8 @@ class ShellLink final : public IShellLinkA, public IPersistFile {
   HRESULT Save(const char16_t* file_name, bool remember) override {
     std::wstring target = file_name ? Wide(file_name) : current_;
     if (target.empty()) return E_INVALIDARG;
-    std::string digits = ".save-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                         Hex(reinterpret_cast<std::uintptr_t>(this));
-    std::wstring suffix(digits.begin(), digits.end());
-    std::size_t name_start = target.find_last_of(L"\\/:");
-    name_start = name_start == std::wstring::npos ? 0 : name_start + 1;
-    std::wstring temp = target.substr(0, name_start) + L"." + target.substr(name_start) + suffix;
+    win32::RemoveAbandonedTemporaries(target);
+    const std::wstring temp = win32::TemporaryPathBeside(target);
     HRESULT hr = file_->Save(temp.c_str(), FALSE);
     if (hr >= 0 &&
         !::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))

@@ -3,14 +3,13 @@
 // copier that was killed, and refuses to copy a file onto itself.
 #include "win/files.h"
 
-#include <cstdlib>
-#include <cwchar>
-#include <random>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "win/hex.h"
 #include "win/paths.h"
+#include "win/win32/temporary_files.h"
 
 // clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
 #include <windows.h>
@@ -63,29 +62,6 @@ bool SameIdentity(const ::BY_HANDLE_FILE_INFORMATION& a, const ::BY_HANDLE_FILE_
          a.nFileIndexLow == b.nFileIndexLow;
 }
 
-// Where the file name of `path` starts, after its folder or its drive ("C:name").
-std::size_t NameStart(const std::string& path) {
-  std::size_t cut = FindLastSeparator(path);
-  if (cut == std::string::npos && path.size() >= 2 && path[1] == ':') cut = 1;
-  return cut == std::string::npos ? 0 : cut + 1;
-}
-
-// A hidden-looking name beside `target` that no other writer picks: process id and random bits.
-std::string TemporaryNameBeside(const std::string& target) {
-  static thread_local std::mt19937_64 random{std::random_device{}()};
-  std::string suffix = ".copy-" + std::to_string(::GetCurrentProcessId()) + "-" + Hex(random(), 16);
-  std::size_t start = NameStart(target);
-  return target.substr(0, start) + "." + target.substr(start) + suffix;
-}
-
-bool ProcessGone(unsigned long pid) {
-  ::HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<::DWORD>(pid));
-  if (!process) return ::GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
-  bool gone = ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
-  ::CloseHandle(process);
-  return gone;
-}
-
 // The wide, "\\?\"-prefixed full form of a path: the temporary copy's name is longer than its target's,
 // and must not fail where a copy to the target itself would not (the ANSI calls stop at MAX_PATH).
 std::wstring LongPath(const std::string& path) {
@@ -98,27 +74,6 @@ std::wstring LongPath(const std::string& path) {
   size = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
   full.resize(size);
   return full.rfind(L"\\\\", 0) == 0 ? full : L"\\\\?\\" + full;
-}
-
-// Removes temporary copies for `target` left by a copier that was killed (its process is gone). A copy
-// whose process still runs, or whose name does not parse, is left alone.
-void RemoveAbandonedCopies(const std::string& target) {
-  const std::wstring long_target = LongPath(target);
-  const std::size_t cut = long_target.rfind(L'\\');
-  const std::wstring folder = long_target.substr(0, cut + 1);
-  const std::wstring prefix = L"." + long_target.substr(cut + 1) + L".copy-";
-  ::WIN32_FIND_DATAW found;
-  ::HANDLE find = ::FindFirstFileW((folder + prefix + L"*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
-    std::wstring name = found.cFileName;
-    if (name.size() <= prefix.size()) continue;
-    wchar_t* end = nullptr;
-    unsigned long pid = std::wcstoul(name.c_str() + prefix.size(), &end, 10);
-    if (pid == 0 || !end || *end != L'-') continue;
-    if (ProcessGone(pid)) ::DeleteFileW((folder + name).c_str());
-  } while (::FindNextFileW(find, &found));
-  ::FindClose(find);
 }
 
 // 64 KB at a time: the buffer stays in the processor's cache between the read and the write. Under Wine
@@ -140,8 +95,9 @@ bool CopyBytes(::HANDLE in, ::HANDLE out) {
 // Writes what is left of `in` to a temporary file beside `target`, flushes it and moves it to `target`
 // (over it unless `no_replace`). On failure the temporary file is gone and `target` is as it was.
 bool CopyOpenFile(::HANDLE in, const std::string& target, bool no_replace) {
-  RemoveAbandonedCopies(target);
-  const std::wstring temp = LongPath(TemporaryNameBeside(target));
+  const std::wstring long_target = LongPath(target);
+  win32::RemoveAbandonedTemporaries(long_target);
+  const std::wstring temp = win32::TemporaryPathBeside(long_target);
   Handle out(
       ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!out.Valid()) return false;
@@ -156,7 +112,7 @@ bool CopyOpenFile(::HANDLE in, const std::string& target, bool no_replace) {
   }
   if (ok) {
     ::DWORD flags = MOVEFILE_WRITE_THROUGH | (no_replace ? 0 : MOVEFILE_REPLACE_EXISTING);
-    ok = ::MoveFileExW(temp.c_str(), LongPath(target).c_str(), flags) != 0;
+    ok = ::MoveFileExW(temp.c_str(), long_target.c_str(), flags) != 0;
     error = ::GetLastError();
   }
   if (!ok) {
@@ -261,6 +217,51 @@ bool FileReadable(const std::string& path) {
   if (h == INVALID_HANDLE_VALUE) return false;
   ::CloseHandle(h);
   return true;
+}
+
+bool ReadFileInPieces(const std::string& path, const std::function<void(std::string_view)>& take) {
+  Handle in(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!in.Valid()) return false;
+  static thread_local std::vector<char> buffer(std::size_t{64} << 10);
+  for (;;) {
+    ::DWORD got = 0;
+    if (!::ReadFile(in.get(), buffer.data(), static_cast<::DWORD>(buffer.size()), &got, nullptr))
+      return false;
+    if (got == 0) return true;
+    take(std::string_view(buffer.data(), got));
+  }
+}
+
+bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
+  const std::wstring target = LongPath(path);
+  win32::RemoveAbandonedTemporaries(target);
+  const std::wstring temp = win32::TemporaryPathBeside(target);
+  Handle out(
+      ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!out.Valid()) return false;
+  bool ok = true;
+  for (std::string_view rest = bytes; ok && !rest.empty();) {
+    ::DWORD written = 0;
+    const auto piece = static_cast<::DWORD>(std::min<std::size_t>(rest.size(), std::size_t{1} << 20));
+    ok = ::WriteFile(out.get(), rest.data(), piece, &written, nullptr) != 0;
+    rest.remove_prefix(written);
+  }
+  ok = ok && ::FlushFileBuffers(out.get());
+  ::DWORD error = ::GetLastError();
+  if (!out.Close() && ok) {
+    ok = false;
+    error = ::GetLastError();
+  }
+  if (ok) {
+    ok = ::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    error = ::GetLastError();
+  }
+  if (!ok) {
+    ::DeleteFileW(temp.c_str());
+    ::SetLastError(error);
+  }
+  return ok;
 }
 
 // ---- FolderLock

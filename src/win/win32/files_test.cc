@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/temp_root.h"
+#include "win/temporary_files.h"
 
 // clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
 #include <windows.h>
@@ -59,7 +60,7 @@ TEST_F(Win32FilesTest, CopyOntoItselfUnderAnyOfItsNamesFailsAndKeepsIt) {
 TEST_F(Win32FilesTest, CopyGoesThroughATemporaryThatAKilledCopierLeavesForTheNextToSweep) {
   TempRoot::WriteFile(src + "/a.txt", "new");
   TempRoot::WriteFile(dst + "/a.txt", "old");
-  const std::string live = ".a.txt.copy-" + std::to_string(::GetCurrentProcessId()) + "-00000000000000aa";
+  const std::string live = ".a.txt" + TemporarySuffix(CurrentWriter(), 0xaa);
   TempRoot::WriteFile(dst + "/.a.txt.copy-2147483640-00000000000000ff", "half of a killed copy");
   TempRoot::WriteFile(dst + "/" + live, "half of a running copy");
   TempRoot::WriteFile(dst + "/.a.txt.copy-not-a-pid", "not ours to judge");
@@ -67,7 +68,9 @@ TEST_F(Win32FilesTest, CopyGoesThroughATemporaryThatAKilledCopierLeavesForTheNex
   EXPECT_EQ(TempRoot::ReadFile(dst + "/a.txt"), "new");
   // The killed copier's temporary is gone; the running one's and what does not parse are kept, and the
   // copy left no temporary of its own.
-  EXPECT_EQ(Names(dst), (std::vector<std::string>{live, ".a.txt.copy-not-a-pid", "a.txt"}));
+  std::vector<std::string> kept = {live, ".a.txt.copy-not-a-pid", "a.txt"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(Names(dst), kept);
 }
 
 // The copy goes through a buffer: a file of many buffers and a partial one arrives whole, with its
