@@ -1,6 +1,7 @@
 #include "ui/win32/win32_backend.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -151,6 +152,11 @@ struct Win32Backend::State {
   bool dirty = true;
   bool setting_text = false;  // our own SetWindowText: the change notifications are not the user's
   HWND last_focus = nullptr;
+  // The latest left-button press, by the system's time and screen place, and whether it was the
+  // second (or later) press of a double click; `in_press` while a mouse message is being dispatched.
+  DWORD press_time = 0;
+  POINT press_at{};
+  bool pressed_before = false, second_press = false, in_press = false;
   std::set<WPARAM> keys_taken;  // key presses given to the framework: their releases are ours too
   std::map<std::tuple<std::string, int, bool, bool, bool, int>, HFONT> fonts;
   std::map<COLORREF, HBRUSH> brushes;
@@ -193,6 +199,10 @@ struct Win32Backend::State {
   void ActivateTopForm(const TForm* leaving);
 
   void Pump();
+  void NoticePress(const MSG& msg);
+  // The input being dispatched is the second click of a double click (a click on a control that was
+  // not under the first one then does nothing).
+  bool SecondOfDouble() const { return in_press && second_press; }
   bool TakeKey(const MSG& msg);
   bool OwnsKey(Peer& focused, WPARAM vk);
   void NoticeFocus();
@@ -750,7 +760,7 @@ void Win32Backend::State::NoticeFocus() {
   auto* w = dynamic_cast<TWinControl*>(p->control);
   TForm* form = w ? w->OwnerForm() : nullptr;
   if (form && form->ActiveControl() != w) {
-    Application->InputFocus(w);
+    Application->InputFocus(w, SecondOfDouble());
     dirty = true;
   }
 }
@@ -809,14 +819,32 @@ bool Win32Backend::State::TakeKey(const MSG& msg) {
   return true;
 }
 
+// The system counts two presses as a double click only on one window; here a window that appeared
+// under the pointer after the first press (a panel's button where Install was) must know it too. So
+// the presses are timed and placed by the system's own stamps, against its double-click time and
+// rectangle: a stamp is when the press happened, however long the thread was busy before taking it.
+void Win32Backend::State::NoticePress(const MSG& msg) {
+  in_press = msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONDBLCLK || msg.message == WM_LBUTTONUP;
+  if (msg.message != WM_LBUTTONDOWN && msg.message != WM_LBUTTONDBLCLK) return;
+  int dx = msg.pt.x - press_at.x, dy = msg.pt.y - press_at.y;
+  second_press = pressed_before && msg.time - press_time <= ::GetDoubleClickTime() &&
+                 2 * std::abs(dx) <= ::GetSystemMetrics(SM_CXDOUBLECLK) &&
+                 2 * std::abs(dy) <= ::GetSystemMetrics(SM_CYDOUBLECLK);
+  pressed_before = true;
+  press_time = msg.time;
+  press_at = msg.pt;
+}
+
 void Win32Backend::State::Pump() {
   MSG msg;
   while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) continue;  // the framework's quit request is its own message
     if (TakeKey(msg)) continue;
+    NoticePress(msg);
     ::TranslateMessage(&msg);
     ::DispatchMessageA(&msg);
     NoticeFocus();
+    in_press = false;
   }
   NoticeFocus();
 }
@@ -827,10 +855,11 @@ LRESULT Win32Backend::State::Command(Peer& p, int code) {
   switch (p.kind) {
     case Kind::Button:
     case Kind::CheckBox:
-      if (code == BN_CLICKED) Application->InputClick(&c);
+      if (code == BN_CLICKED) Application->InputClick(&c, SecondOfDouble());
       break;
     case Kind::Label:
-      if (code == STN_CLICKED) Application->InputClick(&c);
+      // A label with a click handler takes double clicks: its second click comes as STN_DBLCLK.
+      if (code == STN_CLICKED || code == STN_DBLCLK) Application->InputClick(&c, SecondOfDouble());
       break;
     case Kind::Edit:
       if (code == EN_CHANGE) {
@@ -1050,7 +1079,7 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
     case WM_LBUTTONUP:
       // A click on a panel where no child lies (the controls it covers are out of reach).
       if (p->kind == Kind::Panel && Application) {
-        Application->InputClick(p->control);
+        Application->InputClick(p->control, state->SecondOfDouble());
         state->dirty = true;
       }
       return 0;
@@ -1094,7 +1123,7 @@ LRESULT CALLBACK ImageProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
       return 0;
     }
     case WM_LBUTTONUP:
-      if (Application) Application->InputClick(p->control);
+      if (Application) Application->InputClick(p->control, state->SecondOfDouble());
       return 0;
     default:
       break;

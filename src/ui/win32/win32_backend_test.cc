@@ -248,6 +248,69 @@ TEST_F(Win32BackendTest, FormsBelowAModalFormAreDisabled) {
   EXPECT_FALSE(::IsWindowVisible(modal));
 }
 
+// A press as the system delivers it: stamped with the time it is posted and the pointer's place.
+void PressAndRelease(HWND target) {
+  ::PostMessageA(target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  ::PostMessageA(target, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+}
+
+// The second click of a double click reaches only the control under the first: Go shows a panel whose
+// button lies where Go was, and a quick second press there does nothing; on Go itself, or slower, or
+// away from the first press, it is a click.
+TEST_F(Win32BackendTest, TheSecondClickOfADoubleClickPressesOnlyWhatTheFirstPressed) {
+  app.Title = "Setup";
+  app.CreateForm(form);
+  auto* panel = form->Add<TPanel>(0, 80, 200, 60, 4);
+  panel->Hide();
+  auto* ok = new TButton(form);
+  ok->SetParent(panel);
+  ok->SetBounds(10, 10, 75, 25);
+  ok->SetCaption("OK");
+  int ok_clicks = 0;
+  ok->OnClick = [&](TObject*) { ++ok_clicks; };
+  form->Go->OnClick = [&](TObject*) {
+    ++form->clicks;
+    panel->Show();
+  };
+  form->ShowForm();
+  Settle();
+  POINT home{5, 5};
+  ::ClientToScreen(Child("Button", "Go"), &home);
+  const UINT double_click_time = ::GetDoubleClickTime();
+
+  struct Case {
+    const char* name;
+    bool on_ok;  // the second press goes to the panel's button (else to Go, the panel kept hidden)
+    bool slow;   // it comes after the double-click time
+    bool away;   // it comes with the pointer beyond the double-click rectangle
+    int go_clicks;
+    int ok_clicks;
+  } cases[] = {
+      {"a double click on Go lands on OK", true, false, false, 1, 0},
+      {"a slower second click on OK", true, true, false, 1, 1},
+      {"a quick second click far from the first", true, false, true, 1, 1},
+      {"a double click on Go alone", false, false, false, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->clicks = ok_clicks = 0;
+    panel->Hide();
+    Settle();
+    ::Sleep(double_click_time + 50);  // this case's first press starts afresh
+    ::SetCursorPos(home.x, home.y);
+    PressAndRelease(Child("Button", "Go"));
+    Settle();
+    if (!c.on_ok) panel->Hide();
+    Settle();
+    if (c.slow) ::Sleep(double_click_time + 50);
+    if (c.away) ::SetCursorPos(home.x + ::GetSystemMetrics(SM_CXDOUBLECLK) * 2, home.y);
+    PressAndRelease(c.on_ok ? Descendant("Button", "OK") : Child("Button", "Go"));
+    Settle();
+    EXPECT_EQ(form->clicks, c.go_clicks);
+    EXPECT_EQ(ok_clicks, c.ok_clicks);
+  }
+}
+
 TEST_F(Win32BackendTest, TextWidthIsTheFontsWidthInLayoutPixels) {
   TFont font;
   int narrow = backend.TextWidth(font, "iiii");

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Under Wine: a double click on Install, slower than the sign-up panel takes to appear but within the
+# system's double-click time (500 ms). Its second click lands where the panel's OK button now is and
+# does nothing: the panel stays, nothing is installed, no notice goes out. Then Skip installs.
+source "$(dirname "$0")/lib.sh"
+[ -n "$E2E_WINE" ] || { echo "usage: bash $0 WINDOWS_BUILD_DIR   (holding setup.exe)" >&2; exit 2; }
+
+e2e_session
+session_run_setup
+licence_agree
+
+w=$(visible_window "$MAIN")
+xdotool mousemove --window "$w" 122 163  # Install, 85,151 75x25
+sleep 0.3
+xdotool click --repeat 2 --delay 450 1
+sleep 2
+step double-click
+wait_page sign-up
+expect_no_connection
+expect_nothing_installed
+
+signup_skip
+wait_page completed 60
+completion_toggle_run
+completion_toggle_notes
+completion_exit
+expect_setup_ends
+expect_installed 'C:\Program Files\Vantiro'
+expect_no_connection
+echo "PASS $E2E_TEST"
