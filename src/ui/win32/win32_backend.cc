@@ -163,6 +163,7 @@ struct Win32Backend::State {
   HANDLE socket_event = nullptr;
   std::set<std::uintptr_t> selected_sockets;  // sockets tied to socket_event
   std::unique_ptr<GdiPlus> gdiplus = std::make_unique<GdiPlus>();
+  int box_pumps = 0;  // the framework's messages being dispatched from inside a system message box
 
   static State* instance;  // window procedures have no other way in
 
@@ -175,6 +176,7 @@ struct Win32Backend::State {
   }
 
   void EnsureApplicationWindow();
+  void ShowApplicationWindow();
   Peer* EnsurePeer(TControl& control);
   Peer* EnsureFormPeer(TForm& form);
   HWND CreateControlWindow(Peer& peer, HWND parent);
@@ -199,6 +201,7 @@ struct Win32Backend::State {
   void ActivateTopForm(const TForm* leaving);
 
   void Pump();
+  void ArmBoxPump();
   void NoticePress(const MSG& msg);
   // The input being dispatched is the second click of a double click (a click on a control that was
   // not under the first one then does nothing).
@@ -345,6 +348,13 @@ void Win32Backend::State::EnsureApplicationWindow() {
   application_window =
       ::CreateWindowExA(0, kApplicationClass, "", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, -32000,
                         -32000, 0, 0, nullptr, nullptr, module, nullptr);
+}
+
+// The taskbar entry shows with the first window the person sees, a form or a message box.
+void Win32Backend::State::ShowApplicationWindow() {
+  EnsureApplicationWindow();
+  if (Application) ::SetWindowTextA(application_window, Application->Title.c_str());
+  if (!::IsWindowVisible(application_window)) ::ShowWindow(application_window, SW_SHOWNOACTIVATE);
 }
 
 Peer* Win32Backend::State::EnsureFormPeer(TForm& form) {
@@ -1237,7 +1247,8 @@ void Win32Backend::PrepareProcess() {
 
 void Win32Backend::Poll() {
   state_->SyncAll();
-  state_->Pump();
+  // Inside a system message box the thread's queue is the box's loop's: its keys are the box's.
+  if (!state_->box_pumps) state_->Pump();
   state_->PollSockets();
 }
 
@@ -1260,8 +1271,7 @@ void Win32Backend::FormShown(TForm& form) {
   State& s = *state_;
   Peer* p = s.EnsureFormPeer(form);
   if (!p->hwnd) return;
-  if (Application) ::SetWindowTextA(s.application_window, Application->Title.c_str());
-  if (!::IsWindowVisible(s.application_window)) ::ShowWindow(s.application_window, SW_SHOWNOACTIVATE);
+  s.ShowApplicationWindow();
   s.dirty = true;
   s.SyncAll();
   if (!form.Placed) {
@@ -1349,6 +1359,75 @@ void Win32Backend::ModalChanged() {
 }
 
 void Win32Backend::SocketWatchesChanged() {}
+
+namespace {
+
+constexpr UINT kBoxPumpMs = 50;  // the longest a socket's readiness waits while a system box is up
+UINT_PTR box_timer = 0;
+
+// Ends every dialog of the thread (the system's message boxes) as cancelled.
+BOOL CALLBACK CancelDialog(HWND hwnd, LPARAM) {
+  char name[16] = {};
+  ::GetClassNameA(hwnd, name, sizeof name);
+  if (lstrcmpA(name, "#32770") == 0) ::EndDialog(hwnd, IDCANCEL);
+  return TRUE;
+}
+
+// Runs in the system box's modal loop: the framework's due ticks, socket notifications and whatever
+// else waits in its queue are dispatched, as the framework's own nested loop would.
+void CALLBACK BoxPump(HWND, UINT, UINT_PTR, DWORD) {
+  auto* state = Win32Backend::State::instance;
+  if (!state || !Application) return;
+  ++state->box_pumps;
+  Application->ProcessMessages();
+  --state->box_pumps;
+  if (Application->Terminated()) {
+    ::EnumThreadWindows(::GetCurrentThreadId(), CancelDialog, 0);
+    return;
+  }
+  state->ArmBoxPump();
+}
+
+}  // namespace
+
+// Due again at the framework's next tick, and no later than kBoxPumpMs (sockets are polled).
+void Win32Backend::State::ArmBoxPump() {
+  Millis wait = kBoxPumpMs;
+  if (Application)
+    if (std::optional<Millis> due = Application->NextTimerDue())
+      wait = std::clamp<Millis>(*due - clock.Now(), 0, wait);
+  box_timer =
+      ::SetTimer(nullptr, box_timer, static_cast<UINT>(std::max<Millis>(wait, USER_TIMER_MINIMUM)), BoxPump);
+}
+
+std::optional<int> Win32Backend::SystemMessageBox(const std::string& text, const std::string& caption,
+                                                  unsigned flags) {
+  State& s = *state_;
+  s.SyncAll();  // the forms below take no input now
+  // Owned by the form the person is in, so that it stays above it; before any form, by the
+  // application's window, which gives it the taskbar entry.
+  HWND owner = ::GetActiveWindow();
+  Peer* active = s.PeerOfWindow(owner);
+  if (!active || active->kind != Kind::Form || !::IsWindowVisible(owner)) {
+    owner = nullptr;
+    for (Peer* f : s.forms)
+      if (f->hwnd && ::IsWindowVisible(f->hwnd)) owner = f->hwnd;
+  }
+  if (!owner) {
+    s.ShowApplicationWindow();
+    owner = s.application_window;
+  }
+  UINT_PTR outer_timer = box_timer;
+  box_timer = 0;
+  s.ArmBoxPump();
+  UINT_PTR timer = box_timer;
+  int answer = ::MessageBoxA(owner, text.c_str(), caption.c_str(), flags & (MB_TYPEMASK | MB_ICONMASK));
+  ::KillTimer(nullptr, timer);
+  box_timer = outer_timer;
+  s.dirty = true;
+  s.RefocusAll();
+  return answer;
+}
 
 int Win32Backend::TextWidth(const TFont& font, const std::string& text) {
   State& s = *state_;

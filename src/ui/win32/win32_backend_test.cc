@@ -7,10 +7,14 @@
 
 #include <string>
 
+#include "support/watchdog.h"
 #include "ui/application.h"
 #include "ui/controls.h"
 #include "ui/forms.h"
 #include "ui/message_box.h"
+#include "ui/timer.h"
+#include "win/win32/testing/loopback_server.h"
+#include "win/winsock.h"
 
 // clang-format off
 #include <windows.h>
@@ -309,6 +313,74 @@ TEST_F(Win32BackendTest, TheSecondClickOfADoubleClickPressesOnlyWhatTheFirstPres
     EXPECT_EQ(form->clicks, c.go_clicks);
     EXPECT_EQ(ok_clicks, c.ok_clicks);
   }
+}
+
+// The system's message box open now with this caption, or null.
+HWND SystemBox(const char* caption) { return ::FindWindowA("#32770", caption); }
+
+// Message boxes are the system's: its dialog with the buttons asked for. While one is open its modal
+// loop keeps the framework going: timer ticks and a socket's readiness arrive, and input queued for the
+// form below is dropped, as it would be under the framework's own box.
+TEST_F(Win32BackendTest, TheSystemsMessageBoxKeepsTicksAndSocketsGoing) {
+  testing_support::Watchdog watchdog(std::chrono::seconds(60), "the system's message box to close");
+  Show();
+  testing_support::LoopbackServer server("127.0.0.1");
+  win::WSADATA data;
+  ASSERT_EQ(win::WSAStartup(0x0101, &data), 0);  // version 1.1
+  win::SOCKET client = win::TcpSocket();
+  ASSERT_NE(client, win::INVALID_SOCKET);
+  std::uint32_t loopback = 0x7F000001;
+  win::Connect(client, loopback, server.port());
+  bool connected = false;
+  app.WatchSocket(client, win::POLLWRNORM, [&](short) { connected = true; });
+
+  auto* timer = new TTimer(form);
+  timer->SetInterval(30);
+  int ticks = 0;
+  bool form_enabled = true, ok = false, cancel = false;
+  timer->OnTimer = [&](TObject*) {
+    HWND box = SystemBox("Box test");
+    if (!box || ++ticks < 3 || !connected) return;
+    form_enabled = ::IsWindowEnabled(FormWindow());
+    ok = ::GetDlgItem(box, IDOK) != nullptr;
+    cancel = ::GetDlgItem(box, IDCANCEL) != nullptr;
+    timer->SetEnabled(false);
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+  };
+  app.InputClick(form->Go);  // queued before the box: it reaches the form only under it
+  int answer = app.MessageBox("Ticks and sockets go on.", "Box test", MB_OKCANCEL | MB_ICONERROR);
+  EXPECT_EQ(answer, IDOK);
+  EXPECT_GE(ticks, 3);
+  EXPECT_TRUE(connected);
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(cancel);
+  EXPECT_FALSE(form_enabled);
+  EXPECT_EQ(form->clicks, 0);
+  Settle();
+  EXPECT_EQ(SystemBox("Box test"), nullptr);
+  EXPECT_TRUE(::IsWindowEnabled(FormWindow()));
+  win::closesocket(client);
+  win::WSACleanup();
+}
+
+// A quit request taken inside the box (a timer closes the main form) ends the box as cancelled; a box
+// opened afterwards ends at once.
+TEST_F(Win32BackendTest, TheQuitRequestEndsTheSystemsMessageBox) {
+  testing_support::Watchdog watchdog(std::chrono::seconds(60), "the quit request to end the box");
+  Show();
+  auto* timer = new TTimer(form);
+  timer->SetInterval(30);
+  bool box_seen = false;
+  timer->OnTimer = [&](TObject*) {
+    if (!SystemBox("Quit test")) return;
+    box_seen = true;
+    form->Close();  // the main form: the application terminates
+  };
+  EXPECT_EQ(app.MessageBox("The program ends.", "Quit test", MB_OKCANCEL), IDCANCEL);
+  EXPECT_TRUE(box_seen);
+  EXPECT_TRUE(app.Terminated());
+  EXPECT_EQ(app.MessageBox("Never shown.", "Quit test", MB_OKCANCEL), IDCANCEL);
+  EXPECT_EQ(app.MessageBox("Never shown.", "Quit test", MB_OK), IDOK);
 }
 
 TEST_F(Win32BackendTest, TextWidthIsTheFontsWidthInLayoutPixels) {
