@@ -1239,6 +1239,9 @@ Win32Backend::~Win32Backend() {
 }
 
 void Win32Backend::PrepareProcess() {
+  // A drive without a medium (an empty card reader in the chooser) is an error the program reports
+  // itself, not a system box that stops it.
+  ::SetErrorMode(SEM_FAILCRITICALERRORS);
   // The manifest declares it too; a program without one (the tests) asks here.
   ::SetProcessDPIAware();
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};

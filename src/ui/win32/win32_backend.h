@@ -19,7 +19,8 @@ class Win32Backend : public Backend {
   explicit Win32Backend(Clock& clock);
   ~Win32Backend() override;
 
-  // Declares the process DPI aware and loads the common controls; call before the first window.
+  // Declares the process DPI aware, turns the system's critical-error boxes off and loads the common
+  // controls; call before the first window.
   static void PrepareProcess();
 
   void Poll() override;
