@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <set>
 #include <string>
 #include <string_view>
@@ -216,6 +217,7 @@ struct Win32Backend::State {
   bool DrawItem(const DRAWITEMSTRUCT& item);
   void PaintPanel(Peer& peer, HDC dc);
   void PaintImage(Peer& peer, HDC dc);
+  void DrawScaled(HDC dc, HDC picture, int width, int height);
   void DrawFolder(HDC dc, int x, int y, bool open);
 };
 
@@ -952,10 +954,7 @@ void Win32Backend::State::PaintImage(Peer& p, HDC dc) {
     if (dpi == 96) {
       ::BitBlt(dc, 0, 0, p.bitmap_w, p.bitmap_h, memory, 0, 0, SRCCOPY);
     } else {
-      ::SetStretchBltMode(dc, HALFTONE);
-      ::SetBrushOrgEx(dc, 0, 0, nullptr);
-      ::StretchBlt(dc, 0, 0, Scale(p.bitmap_w), Scale(p.bitmap_h), memory, 0, 0, p.bitmap_w, p.bitmap_h,
-                   SRCCOPY);
+      DrawScaled(dc, memory, p.bitmap_w, p.bitmap_h);
     }
     ::SelectObject(memory, old);
     ::DeleteDC(memory);
@@ -976,6 +975,31 @@ void Win32Backend::State::PaintImage(Peer& p, HDC dc) {
       break;
   }
   if (stock) ::DrawIconEx(dc, 0, 0, ::LoadIconA(nullptr, stock), Scale(32), Scale(32), 0, nullptr, DI_NORMAL);
+}
+
+// A picture drawn at dpi / 96 times its size, as sharp as the text beside it. By a whole factor each
+// pixel becomes a square of pixels. Between whole factors (1.5 at 144 dpi) a pixel cannot cover whole
+// screen pixels: the picture is blown up by a whole factor (3) and halved with averaging (by 2), so each
+// screen pixel shows the share of the picture it covers: strokes keep their widths and only their
+// edges blend, where a smoothed stretch blurs everything and a plain one doubles every other column.
+void Win32Backend::State::DrawScaled(HDC dc, HDC picture, int w, int h) {
+  int common = std::gcd(dpi, 96), up = dpi / common, down = 96 / common;
+  ::SetBrushOrgEx(dc, 0, 0, nullptr);
+  if (down == 1 || up > 8) {
+    ::SetStretchBltMode(dc, down == 1 ? COLORONCOLOR : HALFTONE);
+    ::StretchBlt(dc, 0, 0, Scale(w), Scale(h), picture, 0, 0, w, h, SRCCOPY);
+    return;
+  }
+  HDC large = ::CreateCompatibleDC(dc);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(dc, w * up, h * up);
+  HGDIOBJ old = ::SelectObject(large, bitmap);
+  ::SetStretchBltMode(large, COLORONCOLOR);
+  ::StretchBlt(large, 0, 0, w * up, h * up, picture, 0, 0, w, h, SRCCOPY);
+  ::SetStretchBltMode(dc, HALFTONE);
+  ::StretchBlt(dc, 0, 0, w * up / down, h * up / down, large, 0, 0, w * up, h * up, SRCCOPY);
+  ::SelectObject(large, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(large);
 }
 
 // A folder picture 15 x 11 layout pixels with its top-left corner at (x, y); an open one shows its
