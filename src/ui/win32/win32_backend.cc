@@ -199,6 +199,10 @@ struct Win32Backend::State {
     for (Peer* f : forms) f->focus_pending = true;
   }
   void EnableForms(const TForm* leaving);
+  // The taskbar entry minimised: the forms go with it; restored: they come back, the top one active.
+  void MinimizeApplication();
+  void RestoreApplication();
+  std::vector<HWND> hidden_by_minimize;
   void ActivateTopForm(const TForm* leaving);
 
   void Pump();
@@ -797,6 +801,27 @@ void Win32Backend::State::ActivateTopForm(const TForm* leaving) {
   if (p && p->hwnd && top != leaving && ::IsWindowVisible(p->hwnd)) ::SetForegroundWindow(p->hwnd);
 }
 
+void Win32Backend::State::MinimizeApplication() {
+  if (::IsIconic(application_window)) return;
+  hidden_by_minimize.clear();
+  for (Peer* f : forms)
+    if (f->hwnd && ::IsWindowVisible(f->hwnd)) {
+      hidden_by_minimize.push_back(f->hwnd);
+      ::ShowWindow(f->hwnd, SW_HIDE);
+    }
+  ::ShowWindow(application_window, SW_MINIMIZE);
+}
+
+void Win32Backend::State::RestoreApplication() {
+  ::ShowWindow(application_window, SW_RESTORE);
+  // Only the forms the framework still shows: one it hid meanwhile stays hidden.
+  for (HWND hwnd : hidden_by_minimize)
+    if (Peer* p = PeerOfWindow(hwnd); p && p->control->Visible()) ::ShowWindow(hwnd, SW_SHOWNA);
+  hidden_by_minimize.clear();
+  ActivateTopForm(nullptr);
+  RefocusAll();
+}
+
 // ---- input
 
 bool Win32Backend::State::OwnsKey(Peer& focused, WPARAM vk) {
@@ -1070,11 +1095,34 @@ bool Win32Backend::State::DrawItem(const DRAWITEMSTRUCT& item) {
 
 namespace {
 
+// The hidden application window is the program's taskbar entry: what the person does to the entry
+// happens to the forms.
 LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  // Closing the taskbar entry closes the main form, as its close box would.
-  if (message == WM_CLOSE) {
-    if (Application && Application->MainForm()) Application->InputClose(Application->MainForm());
-    return 0;
+  auto* state = Win32Backend::State::instance;
+  switch (message) {
+    case WM_CLOSE:
+      // Closing the taskbar entry closes the main form, as its close box would.
+      if (Application && Application->MainForm()) Application->InputClose(Application->MainForm());
+      return 0;
+    case WM_SYSCOMMAND:
+      if (state && (wparam & 0xFFF0) == SC_MINIMIZE) {
+        state->MinimizeApplication();
+        return 0;
+      }
+      if (state && (wparam & 0xFFF0) == SC_RESTORE) {
+        state->RestoreApplication();
+        return 0;
+      }
+      break;
+    case WM_ACTIVATE:
+      // The entry itself never keeps the activation: the form the person works in takes it.
+      if (state && LOWORD(wparam) != WA_INACTIVE && !::IsIconic(hwnd)) {
+        state->ActivateTopForm(nullptr);
+        return 0;
+      }
+      break;
+    default:
+      break;
   }
   return ::DefWindowProcA(hwnd, message, wparam, lparam);
 }

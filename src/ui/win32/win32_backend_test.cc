@@ -383,6 +383,34 @@ TEST_F(Win32BackendTest, TheQuitRequestEndsTheSystemsMessageBox) {
   EXPECT_EQ(app.MessageBox("Never shown.", "Quit test", MB_OK), IDOK);
 }
 
+// The hidden application window is the taskbar entry: minimising it takes the form away, restoring it
+// brings the form back, active and with its focus; activating the entry activates the form.
+TEST_F(Win32BackendTest, TheTaskbarEntryMinimisesRestoresAndActivatesTheForm) {
+  Show();
+  form->Edit->SetFocus();
+  Settle();
+  HWND window = FormWindow();
+  HWND entry = ::GetWindow(window, GW_OWNER);
+  ASSERT_NE(entry, nullptr);
+
+  ::SendMessageA(entry, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  Settle();
+  EXPECT_TRUE(::IsIconic(entry));
+  EXPECT_FALSE(::IsWindowVisible(window));
+  EXPECT_TRUE(form->Visible());  // to the framework it is still shown
+
+  ::SendMessageA(entry, WM_SYSCOMMAND, SC_RESTORE, 0);
+  Settle();
+  EXPECT_FALSE(::IsIconic(entry));
+  EXPECT_TRUE(::IsWindowVisible(window));
+  EXPECT_EQ(::GetActiveWindow(), window);
+  EXPECT_EQ(::GetFocus(), Child("Edit", nullptr));
+
+  ::SetActiveWindow(entry);  // the person picks the entry (Alt+Tab)
+  Settle();
+  EXPECT_EQ(::GetActiveWindow(), window);
+}
+
 TEST_F(Win32BackendTest, TextWidthIsTheFontsWidthInLayoutPixels) {
   TFont font;
   int narrow = backend.TextWidth(font, "iiii");
