@@ -347,6 +347,27 @@ TEST_F(InstallFlow, ExitStartsTheProgramAndTheReleaseNotesAsTicked) {
   EXPECT_NE(document.find("Program Files/Vantiro/readme.txt"), std::string::npos) << document;
 }
 
+// The completion panel comes up with the focus on Exit: Enter or Space there, with nothing clicked
+// first, does what Exit does (starts what is ticked and ends the program).
+TEST_F(InstallFlow, TheCompletionPanelHasTheFocusOnExit) {
+  for (ui::Key key : {ui::Key::Enter, ui::Key::Space}) {
+    SCOPED_TRACE(key == ui::Key::Enter ? "Enter" : "Space");
+    InstallerHarness run;
+    run.InstallWithEmail("");
+    run.backend.When([] { return setup::Form1->Panel2->Visible(); },
+                     [key] {
+                       EXPECT_EQ(setup::Form1->ActiveControl(), setup::Form1->Button1);
+                       ui::HeadlessBackend::Press(setup::Form1, key);
+                     });
+    std::vector<std::string> started;
+    win::RecordWinExecForTests(&started);
+    const int code = run.Run();
+    win::RecordWinExecForTests(nullptr);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(started.size(), 2u);  // both boxes come ticked
+  }
+}
+
 // What Exit starts, as the command lines the installer hands to WinExec: nothing with both boxes
 // cleared; else what is ticked, the program first, each path quoted (the installation directory holds
 // a space: unquoted, a C:\Program.exe would start instead).

@@ -10,6 +10,7 @@
 #include "setup/unit2.h"
 #include "support/installer_harness.h"
 #include "support/lnk_reader.h"
+#include "ui/ole.h"
 #include "win/com.h"
 #include "win/posix/system_root.h"
 #include "win/system_root.h"
@@ -188,7 +189,11 @@ TEST_F(Shortcuts, ObjectThatCannotBeCreatedShowsTheErrorAndKeepsTheFiles) {
   ASSERT_EQ(h.Run(), 0);
   win::CoInitialize(nullptr);  // balance the run's own CoUninitialize for the tests that follow
   ASSERT_EQ(h.boxes.size(), 1u);
-  EXPECT_EQ(h.boxes[0].text, "CoInitialize has not been called.");
+  // The system's text for the code (the emulation's: "CoInitialize has not been called."; Wine has none,
+  // and the code shows), with the full stop the error display adds after a letter or digit.
+  std::string shown = ui::OleErrorMessage(win::CO_E_NOTINITIALIZED);
+  if (static_cast<unsigned char>(shown.back()) > '.') shown += '.';
+  EXPECT_EQ(h.boxes[0].text, shown);
   EXPECT_FALSE(completion);
   EXPECT_TRUE(TempRoot::Exists(h.root.drive_c() + "/Program Files/Vantiro/readme.txt"));
   EXPECT_FALSE(TempRoot::Exists(desktop + "/Vantiro.lnk"));

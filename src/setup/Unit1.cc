@@ -170,6 +170,8 @@ void TForm1::BitBtn4Click(ui::TObject*) {
   registerstuff();
   finishinstall();
   Panel2->Show();
+  // The last page's one button has the keyboard: Enter or Space there ends the installer as Exit does.
+  Button1->SetFocus();
 }
 
 void TForm1::BitBtn5Click(ui::TObject*) {

@@ -74,7 +74,8 @@ class TApplication : public TComponent {
   // appended when the text's last character sorts after '.'.
   void ShowException(const std::string& text);
   void HandleException(const std::exception& error);
-  // A modal message box; returns IDOK or IDCANCEL. Runs a nested loop.
+  // A modal message box; returns IDOK or IDCANCEL. Runs a nested loop: the system's own where the
+  // backend has a system box, else the framework's over a drawn one.
   int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
 
   // Input path, shared by the backends and the tests: each posts a message; at dispatch the input is

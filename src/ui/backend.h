@@ -38,6 +38,16 @@ class Backend {
   // The application's socket watches changed.
   virtual void SocketWatchesChanged() = 0;
 
+  // Shows the system's own message box (the framework's MB_ flags; IDOK or IDCANCEL back) and returns
+  // when it closes. The system's modal loop runs meanwhile, and the backend keeps the framework's
+  // messages going in it (ticks, socket notifications); a quit request taken there ends the box as
+  // cancelled. Nothing when the backend has no such box: the framework then shows its own.
+  virtual std::optional<int> SystemMessageBox(const std::string& /*text*/, const std::string& /*caption*/,
+                                              unsigned /*flags*/) {
+    return std::nullopt;
+  }
+  virtual bool HasSystemMessageBox() const { return false; }
+
   // Width in pixels of one line of text in `font`.
   virtual int TextWidth(const TFont& font, const std::string& text) = 0;
   // Width of the screen's work area in the layouts' pixels, for laying out boxes that must fit on it;

@@ -6,11 +6,15 @@
 
 namespace ui {
 
-void OleCheck(win::HRESULT hr) {
-  if (win::SUCCEEDED(hr)) return;
+std::string OleErrorMessage(win::HRESULT hr) {
   std::string message = win::SystemErrorMessage(hr);
   if (message.empty()) message = "OLE error " + win::Hex(static_cast<std::uint32_t>(hr), 8);
-  throw EOleSysError(message, hr);
+  return message;
+}
+
+void OleCheck(win::HRESULT hr) {
+  if (win::SUCCEEDED(hr)) return;
+  throw EOleSysError(OleErrorMessage(hr), hr);
 }
 
 ComPtr<win::IUnknown> CreateComObject(const win::CLSID& class_id) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <utility>
 
 #include "ui/exceptions.h"
@@ -10,8 +11,12 @@
 
 namespace ui {
 
-// Raises EOleSysError for a failure code: its text is the system's message for the code, or
-// "OLE error 8xxxxxxx" when the system has none. Success codes (S_OK, S_FALSE) pass.
+// The text of a failure code as the error display shows it: the system's message for the code, or
+// "OLE error 8xxxxxxx" when the system has none.
+std::string OleErrorMessage(win::HRESULT hr);
+
+// Raises EOleSysError for a failure code, with OleErrorMessage's text. Success codes (S_OK, S_FALSE)
+// pass.
 void OleCheck(win::HRESULT hr);
 
 // Owns one reference to an interface: released on reset and destruction; storing another releases

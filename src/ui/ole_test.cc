@@ -6,6 +6,8 @@
 #include <thread>
 #include <utility>
 
+#include "win/hex.h"
+
 namespace ui {
 namespace {
 
@@ -28,6 +30,19 @@ class OleTest : public ::testing::Test {
   }
 };
 
+// The text the error display shows for `hr`: `emulated`, the emulation's wording of Windows' text, on
+// Linux; on Windows the system's own text, whose wording varies with its version and language (Wine
+// has none for some of these codes), or the code where it has none.
+std::string Expected(win::HRESULT hr, const char* emulated) {
+#ifdef _WIN32
+  if (*emulated == '\0') return "";
+  std::string text = win::SystemErrorMessage(hr);
+  return text.empty() ? "OLE error " + win::Hex(static_cast<std::uint32_t>(hr), 8) : text;
+#else
+  return emulated;
+#endif
+}
+
 TEST(OleCheck, RaisesTheSystemTextOrTheCode) {
   struct Case {
     win::HRESULT hr;
@@ -45,7 +60,7 @@ TEST(OleCheck, RaisesTheSystemTextOrTheCode) {
   };
   for (const Case& c : cases) {
     auto [text, code] = Raised(c.hr);
-    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(text, Expected(c.hr, c.text));
     if (*c.text) {
       EXPECT_EQ(code, c.hr) << c.text;
     }
@@ -64,7 +79,7 @@ TEST(OleCheck, CreatingBeforeCoInitializeRaises) {
     }
   });
   fresh.join();
-  EXPECT_EQ(text, "CoInitialize has not been called.");
+  EXPECT_EQ(text, Expected(win::CO_E_NOTINITIALIZED, "CoInitialize has not been called."));
   EXPECT_EQ(code, win::CO_E_NOTINITIALIZED);
   EXPECT_EQ(win::LiveComObjects(), 0);
 }

@@ -58,7 +58,8 @@ constexpr HRESULT HRESULT_FROM_WIN32(DWORD error) {
 
 // Windows' message text for a result code, as the system formats it without inserts and without the
 // trailing line end ("Class not registered", "CoInitialize has not been called."). A plain Win32 error
-// code, or an HRESULT that wraps one, gives that error's text. "" for a code the table does not know.
+// code, or an HRESULT that wraps one, gives that error's text. "" for a code the system has no text for
+// (on Windows the system's message tables answer; the emulation knows the codes this layer produces).
 std::string SystemErrorMessage(HRESULT hr);
 
 struct IUnknown {

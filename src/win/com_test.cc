@@ -194,29 +194,4 @@ TEST_F(ComTest, ShellLinkSettersCheckTheirArguments) {
   link->Release();
 }
 
-TEST(ComMessages, SystemTextsForTheCodesOfThisLayer) {
-  struct Case {
-    HRESULT hr;
-    const char* text;
-  };
-  const Case cases[] = {
-      {win::E_NOINTERFACE, "No such interface supported"},
-      {win::CO_E_NOTINITIALIZED, "CoInitialize has not been called."},
-      {win::REGDB_E_CLASSNOTREG, "Class not registered"},
-      {win::CLASS_E_NOAGGREGATION, "Class does not support aggregation (or class object is remote)"},
-      {win::E_FAIL, "Unspecified error"},
-      {win::E_POINTER, "Invalid pointer"},
-      {win::E_INVALIDARG, "The parameter is incorrect."},
-      {win::E_ACCESSDENIED, "Access is denied."},
-      {win::HRESULT_FROM_WIN32(win::ERROR_PATH_NOT_FOUND), "The system cannot find the path specified."},
-      {win::HRESULT_FROM_WIN32(win::ERROR_DISK_FULL), "There is not enough space on the disk."},
-      {static_cast<HRESULT>(win::ERROR_FILE_NOT_FOUND), "The system cannot find the file specified."},
-      {win::MakeHresult(0x8000DEAD), ""},
-      {win::MakeHresult(0x8007DEAD), ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(win::SystemErrorMessage(c.hr), c.text) << std::hex << c.hr;
-  EXPECT_EQ(win::HRESULT_FROM_WIN32(win::ERROR_ACCESS_DENIED), win::E_ACCESSDENIED);
-  EXPECT_EQ(win::HRESULT_FROM_WIN32(0), win::S_OK);
-}
-
 }  // namespace

@@ -14,9 +14,12 @@ options_install
 signup_ok "missing@example.org"
 wait_window "$BOX"
 step copy-error
-# The copy error's text is much wider than the installer's other boxes (its second line runs on).
-read -r width _ < <(window_size "$BOX")
-((width > 400)) || fail "the box shown is ${width} px wide; the copy error's box is over 400 px wide"
+# The copy error's text is much wider than the installer's other boxes (its second line runs on); the
+# Windows program's box is the system's, which wraps long lines itself.
+if [ -z "$E2E_WINE" ]; then
+  read -r width _ < <(window_size "$BOX")
+  ((width > 400)) || fail "the box shown is ${width} px wide; the copy error's box is over 400 px wide"
+fi
 answer_box "$BOX"
 expect_setup_ends
 

@@ -1,8 +1,10 @@
 #include "ui/win32/win32_backend.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <set>
 #include <string>
 #include <string_view>
@@ -154,12 +156,18 @@ struct Win32Backend::State {
   bool dirty = true;
   bool setting_text = false;  // our own SetWindowText: the change notifications are not the user's
   HWND last_focus = nullptr;
+  // The latest left-button press, by the system's time and screen place, and whether it was the
+  // second (or later) press of a double click; `in_press` while a mouse message is being dispatched.
+  DWORD press_time = 0;
+  POINT press_at{};
+  bool pressed_before = false, second_press = false, in_press = false;
   std::set<WPARAM> keys_taken;  // key presses given to the framework: their releases are ours too
   std::map<std::tuple<std::string, int, bool, bool, bool, int>, HFONT> fonts;
   std::map<COLORREF, HBRUSH> brushes;
   HANDLE socket_event = nullptr;
   std::set<std::uintptr_t> selected_sockets;  // sockets tied to socket_event
   std::unique_ptr<GdiPlus> gdiplus = std::make_unique<GdiPlus>();
+  int box_pumps = 0;  // the framework's messages being dispatched from inside a system message box
 
   static State* instance;  // window procedures have no other way in
 
@@ -172,6 +180,7 @@ struct Win32Backend::State {
   }
 
   void EnsureApplicationWindow();
+  void ShowApplicationWindow();
   Peer* EnsurePeer(TControl& control);
   Peer* EnsureFormPeer(TForm& form);
   HWND CreateControlWindow(Peer& peer, HWND parent);
@@ -193,9 +202,18 @@ struct Win32Backend::State {
     for (Peer* f : forms) f->focus_pending = true;
   }
   void EnableForms(const TForm* leaving);
+  // The taskbar entry minimised: the forms go with it; restored: they come back, the top one active.
+  void MinimizeApplication();
+  void RestoreApplication();
+  std::vector<HWND> hidden_by_minimize;
   void ActivateTopForm(const TForm* leaving);
 
   void Pump();
+  void ArmBoxPump();
+  void NoticePress(const MSG& msg);
+  // The input being dispatched is the second click of a double click (a click on a control that was
+  // not under the first one then does nothing).
+  bool SecondOfDouble() const { return in_press && second_press; }
   bool TakeKey(const MSG& msg);
   bool OwnsKey(Peer& focused, WPARAM vk);
   void NoticeFocus();
@@ -206,6 +224,7 @@ struct Win32Backend::State {
   bool DrawItem(const DRAWITEMSTRUCT& item);
   void PaintPanel(Peer& peer, HDC dc);
   void PaintImage(Peer& peer, HDC dc);
+  void DrawScaled(HDC dc, HDC picture, int width, int height);
   void DrawFolder(HDC dc, int x, int y, bool open);
 };
 
@@ -338,6 +357,13 @@ void Win32Backend::State::EnsureApplicationWindow() {
   application_window =
       ::CreateWindowExA(0, kApplicationClass, "", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, -32000,
                         -32000, 0, 0, nullptr, nullptr, module, nullptr);
+}
+
+// The taskbar entry shows with the first window the person sees, a form or a message box.
+void Win32Backend::State::ShowApplicationWindow() {
+  EnsureApplicationWindow();
+  if (Application) ::SetWindowTextA(application_window, Application->Title.c_str());
+  if (!::IsWindowVisible(application_window)) ::ShowWindow(application_window, SW_SHOWNOACTIVATE);
 }
 
 Peer* Win32Backend::State::EnsureFormPeer(TForm& form) {
@@ -753,7 +779,7 @@ void Win32Backend::State::NoticeFocus() {
   auto* w = dynamic_cast<TWinControl*>(p->control);
   TForm* form = w ? w->OwnerForm() : nullptr;
   if (form && form->ActiveControl() != w) {
-    Application->InputFocus(w);
+    Application->InputFocus(w, SecondOfDouble());
     dirty = true;
   }
 }
@@ -776,6 +802,27 @@ void Win32Backend::State::ActivateTopForm(const TForm* leaving) {
   TForm* top = modal.empty() ? Application->MainForm() : modal.back();
   Peer* p = top ? PeerOf(*top) : nullptr;
   if (p && p->hwnd && top != leaving && ::IsWindowVisible(p->hwnd)) ::SetForegroundWindow(p->hwnd);
+}
+
+void Win32Backend::State::MinimizeApplication() {
+  if (::IsIconic(application_window)) return;
+  hidden_by_minimize.clear();
+  for (Peer* f : forms)
+    if (f->hwnd && ::IsWindowVisible(f->hwnd)) {
+      hidden_by_minimize.push_back(f->hwnd);
+      ::ShowWindow(f->hwnd, SW_HIDE);
+    }
+  ::ShowWindow(application_window, SW_MINIMIZE);
+}
+
+void Win32Backend::State::RestoreApplication() {
+  ::ShowWindow(application_window, SW_RESTORE);
+  // Only the forms the framework still shows: one it hid meanwhile stays hidden.
+  for (HWND hwnd : hidden_by_minimize)
+    if (Peer* p = PeerOfWindow(hwnd); p && p->control->Visible()) ::ShowWindow(hwnd, SW_SHOWNA);
+  hidden_by_minimize.clear();
+  ActivateTopForm(nullptr);
+  RefocusAll();
 }
 
 // ---- input
@@ -812,14 +859,32 @@ bool Win32Backend::State::TakeKey(const MSG& msg) {
   return true;
 }
 
+// The system counts two presses as a double click only on one window; here a window that appeared
+// under the pointer after the first press (a panel's button where Install was) must know it too. So
+// the presses are timed and placed by the system's own stamps, against its double-click time and
+// rectangle: a stamp is when the press happened, however long the thread was busy before taking it.
+void Win32Backend::State::NoticePress(const MSG& msg) {
+  in_press = msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONDBLCLK || msg.message == WM_LBUTTONUP;
+  if (msg.message != WM_LBUTTONDOWN && msg.message != WM_LBUTTONDBLCLK) return;
+  int dx = msg.pt.x - press_at.x, dy = msg.pt.y - press_at.y;
+  second_press = pressed_before && msg.time - press_time <= ::GetDoubleClickTime() &&
+                 2 * std::abs(dx) <= ::GetSystemMetrics(SM_CXDOUBLECLK) &&
+                 2 * std::abs(dy) <= ::GetSystemMetrics(SM_CYDOUBLECLK);
+  pressed_before = true;
+  press_time = msg.time;
+  press_at = msg.pt;
+}
+
 void Win32Backend::State::Pump() {
   MSG msg;
   while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) continue;  // the framework's quit request is its own message
     if (TakeKey(msg)) continue;
+    NoticePress(msg);
     ::TranslateMessage(&msg);
     ::DispatchMessageA(&msg);
     NoticeFocus();
+    in_press = false;
   }
   NoticeFocus();
 }
@@ -830,10 +895,11 @@ LRESULT Win32Backend::State::Command(Peer& p, int code) {
   switch (p.kind) {
     case Kind::Button:
     case Kind::CheckBox:
-      if (code == BN_CLICKED) Application->InputClick(&c);
+      if (code == BN_CLICKED) Application->InputClick(&c, SecondOfDouble());
       break;
     case Kind::Label:
-      if (code == STN_CLICKED) Application->InputClick(&c);
+      // A label with a click handler takes double clicks: its second click comes as STN_DBLCLK.
+      if (code == STN_CLICKED || code == STN_DBLCLK) Application->InputClick(&c, SecondOfDouble());
       break;
     case Kind::Edit:
       if (code == EN_CHANGE) {
@@ -917,10 +983,7 @@ void Win32Backend::State::PaintImage(Peer& p, HDC dc) {
     if (dpi == 96) {
       ::BitBlt(dc, 0, 0, p.bitmap_w, p.bitmap_h, memory, 0, 0, SRCCOPY);
     } else {
-      ::SetStretchBltMode(dc, HALFTONE);
-      ::SetBrushOrgEx(dc, 0, 0, nullptr);
-      ::StretchBlt(dc, 0, 0, Scale(p.bitmap_w), Scale(p.bitmap_h), memory, 0, 0, p.bitmap_w, p.bitmap_h,
-                   SRCCOPY);
+      DrawScaled(dc, memory, p.bitmap_w, p.bitmap_h);
     }
     ::SelectObject(memory, old);
     ::DeleteDC(memory);
@@ -941,6 +1004,31 @@ void Win32Backend::State::PaintImage(Peer& p, HDC dc) {
       break;
   }
   if (stock) ::DrawIconEx(dc, 0, 0, ::LoadIconA(nullptr, stock), Scale(32), Scale(32), 0, nullptr, DI_NORMAL);
+}
+
+// A picture drawn at dpi / 96 times its size, as sharp as the text beside it. By a whole factor each
+// pixel becomes a square of pixels. Between whole factors (1.5 at 144 dpi) a pixel cannot cover whole
+// screen pixels: the picture is blown up by a whole factor (3) and halved with averaging (by 2), so each
+// screen pixel shows the share of the picture it covers: strokes keep their widths and only their
+// edges blend, where a smoothed stretch blurs everything and a plain one doubles every other column.
+void Win32Backend::State::DrawScaled(HDC dc, HDC picture, int w, int h) {
+  int common = std::gcd(dpi, 96), up = dpi / common, down = 96 / common;
+  ::SetBrushOrgEx(dc, 0, 0, nullptr);
+  if (down == 1 || up > 8) {
+    ::SetStretchBltMode(dc, down == 1 ? COLORONCOLOR : HALFTONE);
+    ::StretchBlt(dc, 0, 0, Scale(w), Scale(h), picture, 0, 0, w, h, SRCCOPY);
+    return;
+  }
+  HDC large = ::CreateCompatibleDC(dc);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(dc, w * up, h * up);
+  HGDIOBJ old = ::SelectObject(large, bitmap);
+  ::SetStretchBltMode(large, COLORONCOLOR);
+  ::StretchBlt(large, 0, 0, w * up, h * up, picture, 0, 0, w, h, SRCCOPY);
+  ::SetStretchBltMode(dc, HALFTONE);
+  ::StretchBlt(dc, 0, 0, w * up / down, h * up / down, large, 0, 0, w * up, h * up, SRCCOPY);
+  ::SelectObject(large, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(large);
 }
 
 // A folder picture 15 x 11 layout pixels with its top-left corner at (x, y); an open one shows its
@@ -1011,11 +1099,34 @@ bool Win32Backend::State::DrawItem(const DRAWITEMSTRUCT& item) {
 
 namespace {
 
+// The hidden application window is the program's taskbar entry: what the person does to the entry
+// happens to the forms.
 LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  // Closing the taskbar entry closes the main form, as its close box would.
-  if (message == WM_CLOSE) {
-    if (Application && Application->MainForm()) Application->InputClose(Application->MainForm());
-    return 0;
+  auto* state = Win32Backend::State::instance;
+  switch (message) {
+    case WM_CLOSE:
+      // Closing the taskbar entry closes the main form, as its close box would.
+      if (Application && Application->MainForm()) Application->InputClose(Application->MainForm());
+      return 0;
+    case WM_SYSCOMMAND:
+      if (state && (wparam & 0xFFF0) == SC_MINIMIZE) {
+        state->MinimizeApplication();
+        return 0;
+      }
+      if (state && (wparam & 0xFFF0) == SC_RESTORE) {
+        state->RestoreApplication();
+        return 0;
+      }
+      break;
+    case WM_ACTIVATE:
+      // The entry itself never keeps the activation: the form the person works in takes it.
+      if (state && LOWORD(wparam) != WA_INACTIVE && !::IsIconic(hwnd)) {
+        state->ActivateTopForm(nullptr);
+        return 0;
+      }
+      break;
+    default:
+      break;
   }
   return ::DefWindowProcA(hwnd, message, wparam, lparam);
 }
@@ -1054,7 +1165,7 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
     case WM_LBUTTONUP:
       // A click on a panel where no child lies (the controls it covers are out of reach).
       if (p->kind == Kind::Panel && Application) {
-        Application->InputClick(p->control);
+        Application->InputClick(p->control, state->SecondOfDouble());
         state->dirty = true;
       }
       return 0;
@@ -1098,7 +1209,7 @@ LRESULT CALLBACK ImageProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
       return 0;
     }
     case WM_LBUTTONUP:
-      if (Application) Application->InputClick(p->control);
+      if (Application) Application->InputClick(p->control, state->SecondOfDouble());
       return 0;
     default:
       break;
@@ -1204,6 +1315,9 @@ Win32Backend::~Win32Backend() {
 }
 
 void Win32Backend::PrepareProcess() {
+  // A drive without a medium (an empty card reader in the chooser) is an error the program reports
+  // itself, not a system box that stops it.
+  ::SetErrorMode(SEM_FAILCRITICALERRORS);
   // The manifest declares it too; a program without one (the tests) asks here.
   ::SetProcessDPIAware();
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
@@ -1212,7 +1326,8 @@ void Win32Backend::PrepareProcess() {
 
 void Win32Backend::Poll() {
   state_->SyncAll();
-  state_->Pump();
+  // Inside a system message box the thread's queue is the box's loop's: its keys are the box's.
+  if (!state_->box_pumps) state_->Pump();
   state_->PollSockets();
 }
 
@@ -1235,8 +1350,7 @@ void Win32Backend::FormShown(TForm& form) {
   State& s = *state_;
   Peer* p = s.EnsureFormPeer(form);
   if (!p->hwnd) return;
-  if (Application) ::SetWindowTextA(s.application_window, Application->Title.c_str());
-  if (!::IsWindowVisible(s.application_window)) ::ShowWindow(s.application_window, SW_SHOWNOACTIVATE);
+  s.ShowApplicationWindow();
   s.dirty = true;
   s.SyncAll();
   if (!form.Placed) {
@@ -1324,6 +1438,75 @@ void Win32Backend::ModalChanged() {
 }
 
 void Win32Backend::SocketWatchesChanged() {}
+
+namespace {
+
+constexpr UINT kBoxPumpMs = 50;  // the longest a socket's readiness waits while a system box is up
+UINT_PTR box_timer = 0;
+
+// Ends every dialog of the thread (the system's message boxes) as cancelled.
+BOOL CALLBACK CancelDialog(HWND hwnd, LPARAM) {
+  char name[16] = {};
+  ::GetClassNameA(hwnd, name, sizeof name);
+  if (lstrcmpA(name, "#32770") == 0) ::EndDialog(hwnd, IDCANCEL);
+  return TRUE;
+}
+
+// Runs in the system box's modal loop: the framework's due ticks, socket notifications and whatever
+// else waits in its queue are dispatched, as the framework's own nested loop would.
+void CALLBACK BoxPump(HWND, UINT, UINT_PTR, DWORD) {
+  auto* state = Win32Backend::State::instance;
+  if (!state || !Application) return;
+  ++state->box_pumps;
+  Application->ProcessMessages();
+  --state->box_pumps;
+  if (Application->Terminated()) {
+    ::EnumThreadWindows(::GetCurrentThreadId(), CancelDialog, 0);
+    return;
+  }
+  state->ArmBoxPump();
+}
+
+}  // namespace
+
+// Due again at the framework's next tick, and no later than kBoxPumpMs (sockets are polled).
+void Win32Backend::State::ArmBoxPump() {
+  Millis wait = kBoxPumpMs;
+  if (Application)
+    if (std::optional<Millis> due = Application->NextTimerDue())
+      wait = std::clamp<Millis>(*due - clock.Now(), 0, wait);
+  box_timer =
+      ::SetTimer(nullptr, box_timer, static_cast<UINT>(std::max<Millis>(wait, USER_TIMER_MINIMUM)), BoxPump);
+}
+
+std::optional<int> Win32Backend::SystemMessageBox(const std::string& text, const std::string& caption,
+                                                  unsigned flags) {
+  State& s = *state_;
+  s.SyncAll();  // the forms below take no input now
+  // Owned by the form the person is in, so that it stays above it; before any form, by the
+  // application's window, which gives it the taskbar entry.
+  HWND owner = ::GetActiveWindow();
+  Peer* active = s.PeerOfWindow(owner);
+  if (!active || active->kind != Kind::Form || !::IsWindowVisible(owner)) {
+    owner = nullptr;
+    for (Peer* f : s.forms)
+      if (f->hwnd && ::IsWindowVisible(f->hwnd)) owner = f->hwnd;
+  }
+  if (!owner) {
+    s.ShowApplicationWindow();
+    owner = s.application_window;
+  }
+  UINT_PTR outer_timer = box_timer;
+  box_timer = 0;
+  s.ArmBoxPump();
+  UINT_PTR timer = box_timer;
+  int answer = ::MessageBoxA(owner, text.c_str(), caption.c_str(), flags & (MB_TYPEMASK | MB_ICONMASK));
+  ::KillTimer(nullptr, timer);
+  box_timer = outer_timer;
+  s.dirty = true;
+  s.RefocusAll();
+  return answer;
+}
 
 int Win32Backend::TextWidth(const TFont& font, const std::string& text) {
   State& s = *state_;

@@ -2,7 +2,8 @@
 // the application's title (the one taskbar entry), and a native child control per control. Input
 // becomes messages through the application's input path; the framework keeps state, focus and tab
 // order. Wait() blocks in MsgWaitForMultipleObjects on window messages, the watched sockets and the next
-// timer. Layout pixels and fonts are scaled by the system DPI / 96. UI thread only; one per process.
+// timer. Message boxes are the system's. Layout pixels and fonts are scaled by the system DPI / 96. UI thread
+// only; one per process.
 #pragma once
 
 #include <memory>
@@ -18,7 +19,8 @@ class Win32Backend : public Backend {
   explicit Win32Backend(Clock& clock);
   ~Win32Backend() override;
 
-  // Declares the process DPI aware and loads the common controls; call before the first window.
+  // Declares the process DPI aware, turns the system's critical-error boxes off and loads the common
+  // controls; call before the first window.
   static void PrepareProcess();
 
   void Poll() override;
@@ -31,6 +33,11 @@ class Win32Backend : public Backend {
   void RepaintNow(TForm& form) override;
   void ModalChanged() override;
   void SocketWatchesChanged() override;
+  // The system's MessageBoxA, owned by the active form (or the application's window before any form
+  // shows); a thread timer keeps the framework's ticks and socket watches going in its modal loop.
+  std::optional<int> SystemMessageBox(const std::string& text, const std::string& caption,
+                                      unsigned flags) override;
+  bool HasSystemMessageBox() const override { return true; }
   int TextWidth(const TFont& font, const std::string& text) override;
   int WorkAreaWidth() override;
 

@@ -7,10 +7,14 @@
 
 #include <string>
 
+#include "support/watchdog.h"
 #include "ui/application.h"
 #include "ui/controls.h"
 #include "ui/forms.h"
 #include "ui/message_box.h"
+#include "ui/timer.h"
+#include "win/win32/testing/loopback_server.h"
+#include "win/winsock.h"
 
 // clang-format off
 #include <windows.h>
@@ -246,6 +250,165 @@ TEST_F(Win32BackendTest, FormsBelowAModalFormAreDisabled) {
   Settle();
   EXPECT_TRUE(::IsWindowEnabled(FormWindow()));
   EXPECT_FALSE(::IsWindowVisible(modal));
+}
+
+// A press as the system delivers it: stamped with the time it is posted and the pointer's place.
+void PressAndRelease(HWND target) {
+  ::PostMessageA(target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  ::PostMessageA(target, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+}
+
+// The second click of a double click reaches only the control under the first: Go shows a panel whose
+// button lies where Go was, and a quick second press there does nothing; on Go itself, or slower, or
+// away from the first press, it is a click.
+TEST_F(Win32BackendTest, TheSecondClickOfADoubleClickPressesOnlyWhatTheFirstPressed) {
+  app.Title = "Setup";
+  app.CreateForm(form);
+  auto* panel = form->Add<TPanel>(0, 80, 200, 60, 4);
+  panel->Hide();
+  auto* ok = new TButton(form);
+  ok->SetParent(panel);
+  ok->SetBounds(10, 10, 75, 25);
+  ok->SetCaption("OK");
+  int ok_clicks = 0;
+  ok->OnClick = [&](TObject*) { ++ok_clicks; };
+  form->Go->OnClick = [&](TObject*) {
+    ++form->clicks;
+    panel->Show();
+  };
+  form->ShowForm();
+  Settle();
+  POINT home{5, 5};
+  ::ClientToScreen(Child("Button", "Go"), &home);
+  const UINT double_click_time = ::GetDoubleClickTime();
+
+  struct Case {
+    const char* name;
+    bool on_ok;  // the second press goes to the panel's button (else to Go, the panel kept hidden)
+    bool slow;   // it comes after the double-click time
+    bool away;   // it comes with the pointer beyond the double-click rectangle
+    int go_clicks;
+    int ok_clicks;
+  } cases[] = {
+      {"a double click on Go lands on OK", true, false, false, 1, 0},
+      {"a slower second click on OK", true, true, false, 1, 1},
+      {"a quick second click far from the first", true, false, true, 1, 1},
+      {"a double click on Go alone", false, false, false, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->clicks = ok_clicks = 0;
+    panel->Hide();
+    Settle();
+    ::Sleep(double_click_time + 50);  // this case's first press starts afresh
+    ::SetCursorPos(home.x, home.y);
+    PressAndRelease(Child("Button", "Go"));
+    Settle();
+    if (!c.on_ok) panel->Hide();
+    Settle();
+    if (c.slow) ::Sleep(double_click_time + 50);
+    if (c.away) ::SetCursorPos(home.x + ::GetSystemMetrics(SM_CXDOUBLECLK) * 2, home.y);
+    PressAndRelease(c.on_ok ? Descendant("Button", "OK") : Child("Button", "Go"));
+    Settle();
+    EXPECT_EQ(form->clicks, c.go_clicks);
+    EXPECT_EQ(ok_clicks, c.ok_clicks);
+  }
+}
+
+// The system's message box open now with this caption, or null.
+HWND SystemBox(const char* caption) { return ::FindWindowA("#32770", caption); }
+
+// Message boxes are the system's: its dialog with the buttons asked for. While one is open its modal
+// loop keeps the framework going: timer ticks and a socket's readiness arrive, and input queued for the
+// form below is dropped, as it would be under the framework's own box.
+TEST_F(Win32BackendTest, TheSystemsMessageBoxKeepsTicksAndSocketsGoing) {
+  testing_support::Watchdog watchdog(std::chrono::seconds(60), "the system's message box to close");
+  Show();
+  testing_support::LoopbackServer server("127.0.0.1");
+  win::WSADATA data;
+  ASSERT_EQ(win::WSAStartup(0x0101, &data), 0);  // version 1.1
+  win::SOCKET client = win::TcpSocket();
+  ASSERT_NE(client, win::INVALID_SOCKET);
+  std::uint32_t loopback = 0x7F000001;
+  win::Connect(client, loopback, server.port());
+  bool connected = false;
+  app.WatchSocket(client, win::POLLWRNORM, [&](short) { connected = true; });
+
+  auto* timer = new TTimer(form);
+  timer->SetInterval(30);
+  int ticks = 0;
+  bool form_enabled = true, ok = false, cancel = false;
+  timer->OnTimer = [&](TObject*) {
+    HWND box = SystemBox("Box test");
+    if (!box || ++ticks < 3 || !connected) return;
+    form_enabled = ::IsWindowEnabled(FormWindow());
+    ok = ::GetDlgItem(box, IDOK) != nullptr;
+    cancel = ::GetDlgItem(box, IDCANCEL) != nullptr;
+    timer->SetEnabled(false);
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+  };
+  app.InputClick(form->Go);  // queued before the box: it reaches the form only under it
+  int answer = app.MessageBox("Ticks and sockets go on.", "Box test", MB_OKCANCEL | MB_ICONERROR);
+  EXPECT_EQ(answer, IDOK);
+  EXPECT_GE(ticks, 3);
+  EXPECT_TRUE(connected);
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(cancel);
+  EXPECT_FALSE(form_enabled);
+  EXPECT_EQ(form->clicks, 0);
+  Settle();
+  EXPECT_EQ(SystemBox("Box test"), nullptr);
+  EXPECT_TRUE(::IsWindowEnabled(FormWindow()));
+  win::closesocket(client);
+  win::WSACleanup();
+}
+
+// A quit request taken inside the box (a timer closes the main form) ends the box as cancelled; a box
+// opened afterwards ends at once.
+TEST_F(Win32BackendTest, TheQuitRequestEndsTheSystemsMessageBox) {
+  testing_support::Watchdog watchdog(std::chrono::seconds(60), "the quit request to end the box");
+  Show();
+  auto* timer = new TTimer(form);
+  timer->SetInterval(30);
+  bool box_seen = false;
+  timer->OnTimer = [&](TObject*) {
+    if (!SystemBox("Quit test")) return;
+    box_seen = true;
+    form->Close();  // the main form: the application terminates
+  };
+  EXPECT_EQ(app.MessageBox("The program ends.", "Quit test", MB_OKCANCEL), IDCANCEL);
+  EXPECT_TRUE(box_seen);
+  EXPECT_TRUE(app.Terminated());
+  EXPECT_EQ(app.MessageBox("Never shown.", "Quit test", MB_OKCANCEL), IDCANCEL);
+  EXPECT_EQ(app.MessageBox("Never shown.", "Quit test", MB_OK), IDOK);
+}
+
+// The hidden application window is the taskbar entry: minimising it takes the form away, restoring it
+// brings the form back, active and with its focus; activating the entry activates the form.
+TEST_F(Win32BackendTest, TheTaskbarEntryMinimisesRestoresAndActivatesTheForm) {
+  Show();
+  form->Edit->SetFocus();
+  Settle();
+  HWND window = FormWindow();
+  HWND entry = ::GetWindow(window, GW_OWNER);
+  ASSERT_NE(entry, nullptr);
+
+  ::SendMessageA(entry, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  Settle();
+  EXPECT_TRUE(::IsIconic(entry));
+  EXPECT_FALSE(::IsWindowVisible(window));
+  EXPECT_TRUE(form->Visible());  // to the framework it is still shown
+
+  ::SendMessageA(entry, WM_SYSCOMMAND, SC_RESTORE, 0);
+  Settle();
+  EXPECT_FALSE(::IsIconic(entry));
+  EXPECT_TRUE(::IsWindowVisible(window));
+  EXPECT_EQ(::GetActiveWindow(), window);
+  EXPECT_EQ(::GetFocus(), Child("Edit", nullptr));
+
+  ::SetActiveWindow(entry);  // the person picks the entry (Alt+Tab)
+  Settle();
+  EXPECT_EQ(::GetActiveWindow(), window);
 }
 
 TEST_F(Win32BackendTest, TextWidthIsTheFontsWidthInLayoutPixels) {

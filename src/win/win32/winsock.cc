@@ -20,6 +20,7 @@ namespace win {
 namespace {
 
 std::atomic<int> failing_startup{0};
+std::atomic<bool> refusing_no_inherit{false};
 std::atomic<int> startups{0};  // ours, for the calls that are ours alone (the name lookups)
 
 // Every call needs a start of ours first, as the contract says; Wine lets some through (WSAPoll).
@@ -91,6 +92,8 @@ void WSASetLastError(int error) { ::WSASetLastError(error); }
 
 void FailNextWSAStartupForTests(int error) { failing_startup = error; }
 
+void RefuseNoInheritFlagForTests(bool refuse) { refusing_no_inherit = refuse; }
+
 bool ResolveHostName(const std::string& name, std::uint32_t& address) {
   if (!Started()) return false;  // the lookups in the file too
   if (ParseDottedAddress(name, address)) return true;
@@ -113,8 +116,16 @@ bool ResolveHostName(const std::string& name, std::uint32_t& address) {
 
 SOCKET TcpSocket() {
   if (!Started()) return ~SOCKET{0};
-  ::SOCKET s = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
-  if (s == INVALID_SOCKET) return ~SOCKET{0};
+  ::SOCKET s = refusing_no_inherit
+                   ? INVALID_SOCKET
+                   : ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+  if (s == INVALID_SOCKET) {
+    // Windows before 7 SP1 refuses the flag (WSAEINVAL): the socket is made without it, and its handle
+    // kept from the programs this one starts afterwards all the same.
+    s = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, 0);
+    if (s == INVALID_SOCKET) return ~SOCKET{0};
+    ::SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
+  }
   u_long non_blocking = 1;
   if (::ioctlsocket(s, FIONBIO, &non_blocking) != 0) {
     int error = ::WSAGetLastError();

@@ -1,5 +1,6 @@
-// The system's message texts for the result codes this layer can produce, as Windows formats them
-// (without inserts and without the line end). Codes of other facilities have no text here.
+// The emulation's message texts for the result codes this layer can produce, as Windows formats them
+// (without inserts and without the line end). Codes of other facilities have no text here. (The
+// Windows program asks the system: win32/com_messages.cc.)
 #include <cstdint>
 #include <iterator>
 
