@@ -14,6 +14,8 @@ packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix  # the Windows builds (build-win32, build-win64)
   wine64                                      # runs the Windows tests (64-bit: no 32-bit code runs here)
   googletest                                  # its sources, built for Windows
+  osslsigncode                                # signs the release (scripts/release.sh) and verifies it
+  nsis                                        # the peer installer the Windows bench builds beside ours
 )
 missing=()
 for p in "${packages[@]}"; do
