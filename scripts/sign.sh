@@ -13,7 +13,7 @@ if (($# != 2)); then
 fi
 in=$1 out=$2
 : "${SIGN_CERT:?names the code-signing certificate (PEM or DER)}"
-: "${SIGN_KEY:?names the certificate's private key}"
+: "${SIGN_KEY:?names the private key of the certificate}"
 [ "$in" != "$out" ] || { echo "sign: IN and OUT must differ" >&2; exit 2; }
 
 args=(sign -certs "$SIGN_CERT" -key "$SIGN_KEY" -h sha256 -n "Vantiro Setup")
@@ -27,11 +27,17 @@ fi
 [ -z "${SIGN_TIMESTAMP_URL:-}" ] || args+=(-ts "$SIGN_TIMESTAMP_URL")
 
 rm -f "$out"
-if [ "$pass_input" = /dev/stdin ]; then
-  printf '%s' "$SIGN_PASS" | osslsigncode "${args[@]}" -in "$in" -out "$out" >/dev/null
+# Without a terminal (setsid): a wrong password fails at once rather than asking for another one.
+sign_log=$(if [ "$pass_input" = /dev/stdin ]; then
+  printf '%s' "$SIGN_PASS" | setsid -w osslsigncode "${args[@]}" -in "$in" -out "$out" 2>&1
 else
-  osslsigncode "${args[@]}" -in "$in" -out "$out" </dev/null >/dev/null
-fi
+  setsid -w osslsigncode "${args[@]}" -in "$in" -out "$out" </dev/null 2>&1
+fi) || {
+  echo "sign: osslsigncode could not sign $in:" >&2
+  grep -v '^[0-9A-F]*:error:' <<<"$sign_log" | grep -v '^Enter PEM pass phrase' >&2
+  rm -f "$out"
+  exit 1
+}
 verify_log=$(osslsigncode verify -CAfile "${SIGN_CA:-$SIGN_CERT}" -in "$out" 2>&1) || {
   echo "sign: the signed file does not verify:" >&2
   echo "$verify_log" >&2
