@@ -18,6 +18,9 @@ bash scripts/build.sh build
 # The Windows builds: i686 (the release architecture, checked statically: this machine runs no 32-bit
 # code) and x86-64, whose suites run under Wine in a prefix made afresh for this run.
 bash scripts/build-windows.sh
+# The release: made from a clone elsewhere, it has the i686 build's bytes; signed with a throwaway
+# certificate it verifies, and a byte changed after signing does not.
+bash scripts/check-release.sh build-win32
 bash scripts/wine-run.sh build-win64 --fresh
 echo "Windows suites (build-win64, under Wine):"
 status=0
