@@ -70,6 +70,7 @@ done
 subsystem=$(i686-w64-mingw32-objdump -p "$dist/setup.exe" |
   awk '$1 == "MajorSubsystemVersion" {major = $2} $1 == "MinorSubsystemVersion" {minor = $2} END {print major "." minor}')
 size=$(stat -c %s "$dist/setup.exe")
+package_version() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || echo unknown; }
 cat >"$dist/RELEASE.txt" <<EOF
 Vantiro Setup $(cat VERSION)
 
@@ -89,9 +90,9 @@ else
 fi)
 
 Toolchain:
-  $(i686-w64-mingw32-g++-posix --version | head -n 1)
-  $(i686-w64-mingw32-ld --version | head -n 1)
-  MinGW-w64 runtime $(dpkg-query -W -f='${Version}' mingw-w64-i686-dev 2>/dev/null || echo unknown)
+  $(i686-w64-mingw32-g++-posix --version | head -n 1), Debian g++-mingw-w64-i686-posix $(package_version g++-mingw-w64-i686-posix)
+  $(i686-w64-mingw32-ld --version | head -n 1), Debian binutils-mingw-w64-i686 $(package_version binutils-mingw-w64-i686)
+  MinGW-w64 runtime, Debian mingw-w64-i686-dev $(package_version mingw-w64-i686-dev)
   $(cmake --version | head -n 1)
 $([ -z "${SIGN_CERT:-}" ] || echo "  $(osslsigncode -v 2>/dev/null | head -n 1)")
 EOF
