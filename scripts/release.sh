@@ -19,6 +19,11 @@ while (($#)); do
   shift
 done
 
+if [ -n "${SIGN_CERT:-}${SIGN_KEY:-}" ] && { [ -z "${SIGN_CERT:-}" ] || [ -z "${SIGN_KEY:-}" ]; }; then
+  echo "release: SIGN_CERT and SIGN_KEY go together (a certificate and its key); one of them is missing" >&2
+  exit 2
+fi
+
 # What is shipped is what was committed: a change not committed (or a new file, which the build's
 # globs would take in) would ship in a program no commit describes.
 commit=$(git rev-parse HEAD)
@@ -40,6 +45,10 @@ bash scripts/build-release.sh . "$build"
 mkdir -p "$dist"
 rm -f "$dist/setup.exe" "$dist/SHA256SUMS" "$dist/RELEASE.txt"
 bash scripts/check-win32.sh "$build/setup.exe"
+if (($(stat -c %s "$build/setup.exe") > 512 * 1024)); then
+  echo "release: setup.exe is $(stat -c %s "$build/setup.exe") bytes, more than the 512 KB it may take" >&2
+  exit 1
+fi
 unsigned_sum=$(sha256sum "$build/setup.exe" | cut -d' ' -f1)
 if [ -n "${SIGN_CERT:-}" ]; then
   bash scripts/sign.sh "$build/setup.exe" "$dist/setup.exe"
