@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # The Windows build's figures, each against a reference measured in the same run (called by
 # scripts/bench.sh, or on its own):
-#   size      build-win32/setup.exe, the release artifact (target <= 512 KB).
+#   size      build-win32/setup.exe, the release artifact (target <= 512 KB), and beside it the peer.
+#   peer      every figure below is also measured, in the same rounds, for the peer installer: the same
+#             job built with NSIS from bench/nsis/peer.nsi (licence page, shortcut options, folder page,
+#             the six files moved, the links, the two registry keys), built here and never shipped.
+#             The sides run under one loader: the i686 release build and the x86 peer under the 32-bit
+#             loader where this machine runs 32-bit code (scripts/runs-32bit.sh), else the x86-64 build
+#             and the amd64 peer under the 64-bit one (the peer's sizes are given for both).
 #   start-up  exec to the first window mapped, setup.exe against a bare Win32 window program
 #             (vantiro_window.exe), both under Wine on Xvfb in one prefix; STARTUP_ROUNDS (default 3 x
 #             ROUNDS), each round in another order, each launch half a second after the last one ended, so that no
@@ -41,6 +47,21 @@ source scripts/demo/wine_session.sh
 work=$bigtmp/bench-windows
 rm -rf "$work"
 trap 'session_stop; rm -rf "$work"' EXIT
+
+# The peer installer, both architectures (the licence text is setup.exe's own).
+peer_dir=$work/peer
+mkdir -p "$peer_dir"
+for target in x86-ansi:peer32.exe amd64-unicode:peer64.exe; do
+  makensis -V1 -DTARGET="${target%%:*}" -DOUT="$peer_dir/${target#*:}" \
+    -DLICENSE="$repo/src/setup/resources/license.txt" bench/nsis/peer.nsi >/dev/null
+done
+if [[ -f scripts/runs-32bit.sh ]] && bash scripts/runs-32bit.sh >/dev/null 2>&1; then
+  bench_arch="i686 release build and x86 peer, 32-bit loader"
+  bench_wine=/usr/lib/wine/wine bench_setup=$repo/build-win32/setup.exe peer_exe=$peer_dir/peer32.exe
+else
+  bench_arch="x86-64 build and amd64 peer, 64-bit loader (this machine runs no 32-bit code)"
+  bench_wine=/usr/lib/wine/wine64 bench_setup=$repo/build-win64/setup.exe peer_exe=$peer_dir/peer64.exe
+fi
 # A bare Xvfb, as for the Linux start-up figure: map_wait sees top-level windows map, no frames around them.
 for n in $(seq 150 199); do
   [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] || { export DISPLAY=:$n; break; }
@@ -61,12 +82,19 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
 size_win32=$(stat -c %s build-win32/setup.exe)
 size_win64=$(stat -c %s build-win64/setup.exe)
+size_peer32=$(stat -c %s "$peer_dir/peer32.exe")
+size_peer64=$(stat -c %s "$peer_dir/peer64.exe")
 
 # ---- start-up
 
 run_setup() {
   (cd "$PRODUCT" && exec "$map_wait" --title "License Agreement & Disclaimer" --title Installation -- \
-    "$WINE" "$BUILD/setup.exe")
+    "$bench_wine" "$bench_setup")
+}
+# The peer's first window is its licence page.
+run_peer() {
+  (cd "$PRODUCT" && exec "$map_wait" --title "Vantiro Peer Setup" --title "Vantiro Peer Setup: License Agreement" -- \
+    "$bench_wine" "$peer_exe")
 }
 run_window() { "$map_wait" --title Vantiro -- "$WINE" "$BUILD/vantiro_window.exe"; }
 run_twin() { "$map_wait" --title "Startup Twin" -- "$WINE" "$BUILD/startup_twin.exe"; }
@@ -75,22 +103,30 @@ run_twin() { "$map_wait" --title "Startup Twin" -- "$WINE" "$BUILD/startup_twin.
 launch() { sleep 0.5 && "run_$1"; }
 least() { sort -g | head -1; }
 if wanted startup; then
-  echo "start-up: $startup_rounds rounds under Wine on Xvfb $DISPLAY; setup.exe, startup_twin.exe and" \
-    "vantiro_window.exe, each round in another order"
-  run_setup >/dev/null && run_twin >/dev/null && run_window >/dev/null # loads programs, DLLs, fonts once
+  echo "start-up: $startup_rounds rounds under Wine on Xvfb $DISPLAY ($bench_arch); setup.exe, the" \
+    "NSIS peer, startup_twin.exe and vantiro_window.exe, each round in another order"
+  # Loads programs, DLLs, fonts once.
+  run_setup >/dev/null && run_peer >/dev/null && run_twin >/dev/null && run_window >/dev/null
   declare -A took
-  setup_times=() twin_times=() window_times=() startup_ratios=() twin_ratios=()
-  orders=("setup twin window" "window setup twin" "twin window setup")
+  setup_times=() peer_times=() twin_times=() window_times=() startup_ratios=() twin_ratios=() peer_ratios=()
+  orders=("setup peer twin window" "window setup peer twin" "twin window setup peer" "peer twin window setup")
   for ((r = 1; r <= startup_rounds; ++r)); do
-    for who in ${orders[r % 3]}; do took[$who]=$(launch "$who"); done
+    for who in ${orders[r % 4]}; do took[$who]=$(launch "$who"); done
     setup_times+=("${took[setup]}")
+    peer_times+=("${took[peer]}")
     twin_times+=("${took[twin]}")
     window_times+=("${took[window]}")
     startup_ratios+=("$(ratio "${took[setup]}" "${took[window]}")")
     twin_ratios+=("$(ratio "${took[twin]}" "${took[window]}")")
-    printf '  round %d: setup.exe %.3f s, startup_twin.exe %.3f s, vantiro_window.exe %.3f s, ratios %s %s\n' \
-      "$r" "${took[setup]}" "${took[twin]}" "${took[window]}" "${startup_ratios[-1]}" "${twin_ratios[-1]}"
+    peer_ratios+=("$(ratio "${took[setup]}" "${took[peer]}")")
+    printf '  round %d: setup.exe %.3f s, peer %.3f s, startup_twin.exe %.3f s, vantiro_window.exe %.3f s,' \
+      "$r" "${took[setup]}" "${took[peer]}" "${took[twin]}" "${took[window]}"
+    printf ' ratios to the window %s %s, setup to the peer %s\n' "${startup_ratios[-1]}" "${twin_ratios[-1]}" \
+      "${peer_ratios[-1]}"
   done
+  startup_peer=$(printf '%s\n' "${peer_times[@]}" | median)
+  peer_ratio=$(printf '%s\n' "${peer_ratios[@]}" | median)
+  best_peer=$(printf '%s\n' "${peer_times[@]}" | least)
   startup_setup=$(printf '%s\n' "${setup_times[@]}" | median)
   startup_twin=$(printf '%s\n' "${twin_times[@]}" | median)
   startup_window=$(printf '%s\n' "${window_times[@]}" | median)
@@ -133,7 +169,10 @@ measure_transfer() {
 
   moved() { [[ -z "$(ls -A "$PRODUCT")" ]]; } # every source removed: the last copy arrived whole
   run_installer() { # prints "<seconds to the files moved> <seconds to the completion panel> <peak working set KiB>"
-    session_run_setup
+    wine_env
+    (cd "$PRODUCT" && exec "$bench_wine" "$bench_setup") >"$WORK/setup.log" 2>&1 &
+    SETUP_PID=$!
+    SESSION_PIDS+=($SETUP_PID)
     window_of "License Agreement & Disclaimer" >/dev/null
     sleep 0.5
     click "License Agreement & Disclaimer" 196 324 # Agree
@@ -156,6 +195,37 @@ measure_transfer() {
     [[ -f $install_dir/vantro.exe && ! -e $PRODUCT/vantro.exe ]] || { echo "setup.exe moved nothing" >&2; return 1; }
     awk -v a="$begin" -v b="$end" -v c="$done_at" -v h="$hwm" 'BEGIN { printf "%.3f %.3f %d\n", b - a, c - a, h }'
   }
+  # The peer moves the files from the folder it was started from: it runs there, and is left there.
+  peer_page() { xdotool search --onlyvisible --name "^Vantiro Peer Setup: $1\$" 2>/dev/null | head -n 1; }
+  on_peer_page() { [[ -n "$(peer_page "$1")" ]]; }
+  peer_next() { # clicks the page's default button (I Agree, Next, Install, Close: one place on every page)
+    wait_until on_peer_page "$1" || { echo "the peer's page '$1' did not show" >&2; return 1; }
+    xdotool mousemove --window "$(peer_page "$1")" 371 223 click 1
+  }
+  peer_moved() { [[ "$(ls -A "$PRODUCT")" == peer.exe ]]; }
+  run_peer_installer() { # prints "<seconds to the files moved> <seconds to its Completed page> <peak working set KiB>"
+    cp "$peer_exe" "$PRODUCT/peer.exe"
+    wine_env
+    (cd "$PRODUCT" && exec "$bench_wine" "$PRODUCT/peer.exe") >"$WORK/peer.log" 2>&1 &
+    local pid=$! begin end done_at hwm
+    SESSION_PIDS+=($pid)
+    peer_next "License Agreement" && peer_next "Installation Options" || return 1
+    wait_until on_peer_page "Installation Folder" || { echo "the peer's folder page did not show" >&2; return 1; }
+    settle
+    begin=$(now)
+    peer_next "Installation Folder" # Install
+    until peer_moved; do sleep 0.01; done
+    end=$(now)
+    wait_until on_peer_page Completed || { echo "the peer did not complete" >&2; return 1; }
+    done_at=$(now)
+    hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
+    peer_next Completed # Close
+    for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    wait "$pid" 2>/dev/null || true
+    rm -f "$PRODUCT/peer.exe"
+    [[ -f $install_dir/vantro.exe && ! -e $PRODUCT/vantro.exe ]] || { echo "the peer moved nothing" >&2; return 1; }
+    awk -v a="$begin" -v b="$end" -v c="$done_at" -v h="$hwm" 'BEGIN { printf "%.3f %.3f %d\n", b - a, c - a, h }'
+  }
   run_reference() {
     local begin end
     settle
@@ -173,15 +243,25 @@ measure_transfer() {
   # On this kind of virtual disk a copy that followed a copy by the same side (with plain alternation,
   # the first of each round) took two to three times as long as one that followed the other side's,
   # whichever side it was: with an odd number of rounds the side that went first more often lost the
-  # median. So each round is two copies by each side, ordered A B B A and B A A B in turn, and
-  # compares their sums.
-  echo "transfer: $rounds rounds moving a 512 MB product, setup.exe under Wine and cp + sync + rm twice" \
-    "each, ordered A B B A and B A A B in turn"
+  # median. So each round is two copies by each side, in an order that reads the same both ways (A B C
+  # C B A), each side in the middle every third round, and compares their sums.
+  echo "transfer: $rounds rounds moving a 512 MB product ($bench_arch): setup.exe, the NSIS peer and" \
+    "cp + sync + rm twice each, ordered A B C C B A with the sides turning"
   engine_times=() reference_times=() transfer_ratios=() panel_times=() peak_ws=0
+  peer_transfer_times=() peer_panel_times=() peer_transfer_ratios=() peer_peak_ws=0
+  transfer_orders=("engine peer reference reference peer engine" "peer reference engine engine reference peer"
+    "reference engine peer peer engine reference")
   for ((r = 1; r <= rounds; ++r)); do
-    engine=0 reference=0 runs=""
-    for who in $( ((r % 2)) && echo "engine reference reference engine" || echo "reference engine engine reference"); do
-      if [[ $who == engine ]]; then
+    engine=0 reference=0 peer=0 runs=""
+    for who in ${transfer_orders[(r - 1) % 3]}; do
+      if [[ $who == peer ]]; then
+        read -r took panel hwm < <(run_peer_installer)
+        peer_panel_times+=("$panel")
+        ((hwm > peer_peak_ws)) && peer_peak_ws=$hwm
+        peer_transfer_times+=("$took")
+        peer=$(awk -v a="$peer" -v b="$took" 'BEGIN { print a + b }')
+        runs="$runs peer $took s,"
+      elif [[ $who == engine ]]; then
         read -r took panel hwm < <(run_installer)
         panel_times+=("$panel")
         ((hwm > peak_ws)) && peak_ws=$hwm
@@ -197,8 +277,13 @@ measure_transfer() {
       put_back
     done
     transfer_ratios+=("$(ratio "$engine" "$reference")")
-    printf '  round %d:%s ratio of the sums %s\n' "$r" "$runs" "${transfer_ratios[-1]}"
+    peer_transfer_ratios+=("$(ratio "$engine" "$peer")")
+    printf '  round %d:%s ratios of the sums: to cp %s, to the peer %s\n' "$r" "$runs" "${transfer_ratios[-1]}" \
+      "${peer_transfer_ratios[-1]}"
   done
+  transfer_peer=$(printf '%s\n' "${peer_transfer_times[@]}" | median)
+  peer_transfer_ratio=$(printf '%s\n' "${peer_transfer_ratios[@]}" | median)
+  peer_panel_time=$(printf '%s\n' "${peer_panel_times[@]}" | median)
   transfer_engine=$(printf '%s\n' "${engine_times[@]}" | median)
   transfer_reference=$(printf '%s\n' "${reference_times[@]}" | median)
   transfer_ratio=$(printf '%s\n' "${transfer_ratios[@]}" | median)
@@ -216,12 +301,20 @@ if wanted size; then
   printf '%-40s %9d KB %14s %8s %12s %5s\n' "setup.exe size (i686, release artifact)" $((size_win32 / 1024)) "" \
     "" "<= 512 KB" "$(verdict "$size_win32" 524288)"
   printf '%-40s %9d KB %14s %8s %12s %5s\n' "setup.exe size (x86-64)" $((size_win64 / 1024)) "" "" "" ""
+  printf '%-40s %9d KB %11d KB %8s %12s %5s\n' "  i686 | NSIS peer (x86-ansi)" $((size_win32 / 1024)) \
+    $((size_peer32 / 1024)) "$(ratio "$size_win32" "$size_peer32")" "" ""
+  printf '%-40s %9d KB %11d KB %8s %12s %5s\n' "  x86-64 | NSIS peer (amd64-unicode)" $((size_win64 / 1024)) \
+    $((size_peer64 / 1024)) "$(ratio "$size_win64" "$size_peer64")" "" ""
 fi
 if wanted startup; then
   printf '%-40s %10.3f s %12.3f s %8.3f %12s %5s\n' "start-up under Wine (setup | bare Win32)" \
     "$startup_setup" "$startup_window" "$startup_ratio" "<= 1.2" "$(verdict "$startup_ratio" 1.2)"
   printf '%-40s %10.3f s %12.3f s %8.3f %12s %5s\n' "  best of $startup_rounds" "$best_setup" "$best_window" \
     "$(ratio "$best_setup" "$best_window")" "" ""
+  printf '%-40s %10.3f s %12.3f s %8.3f %12s %5s\n' "start-up under Wine (setup | NSIS peer)" \
+    "$startup_setup" "$startup_peer" "$peer_ratio" "<= 1.0" "$(verdict "$peer_ratio" 1.0)"
+  printf '%-40s %10.3f s %12.3f s %8.3f %12s %5s\n' "  best of $startup_rounds" "$best_setup" "$best_peer" \
+    "$(ratio "$best_setup" "$best_peer")" "" ""
   printf '%-40s %10.3f s %12.3f s %8.3f %12s %5s\n' "  setup's shape alone (startup_twin)" \
     "$startup_twin" "$startup_window" "$twin_ratio" "" ""
   printf '%-40s %10.3f s %12.3f s %8.3f %12s %5s\n' "    best of $startup_rounds" "$best_twin" "$best_window" \
@@ -230,7 +323,11 @@ fi
 if wanted transfer; then
   printf '%-40s %10.3f s %12.3f s %8.3f %12s %5s\n' "transfer 512 MB under Wine (| cp+sync+rm)" \
     "$transfer_engine" "$transfer_reference" "$transfer_ratio" "<= 1.10" "$(verdict "$transfer_ratio" 1.10)"
-  printf '%-40s %10.3f s %14s %8s %12s %5s\n' "  Skip to the completion panel" "$panel_time" "" "" "" ""
-  printf '%-40s %9.1f MB %14s %8s %12s %5s\n' "peak working set, 512 MB transfer" \
-    "$(awk -v k="$peak_ws" 'BEGIN { print k / 1024 }')" "" "" "" ""
+  printf '%-40s %10.3f s %12.3f s %8.3f %12s %5s\n' "transfer 512 MB under Wine (| NSIS peer)" \
+    "$transfer_engine" "$transfer_peer" "$peer_transfer_ratio" "<= 1.0" "$(verdict "$peer_transfer_ratio" 1.0)"
+  printf '%-40s %10.3f s %12.3f s %8s %12s %5s\n' "  Skip (peer: Install) to the last page" "$panel_time" \
+    "$peer_panel_time" "$(ratio "$panel_time" "$peer_panel_time")" "" ""
+  printf '%-40s %9.1f MB %11.1f MB %8s %12s %5s\n' "peak working set, 512 MB (| NSIS peer)" \
+    "$(awk -v k="$peak_ws" 'BEGIN { print k / 1024 }')" "$(awk -v k="$peer_peak_ws" 'BEGIN { print k / 1024 }')" \
+    "$(ratio "$peak_ws" "$peer_peak_ws")" "" ""
 fi

@@ -4,6 +4,9 @@
 #   scripts/build-windows.sh [TARGETS...]     (default: everything)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The commit's time stands for the build's (the version resource's date), as in the release: the i686
+# build then has the release's bytes, which scripts/check-release.sh shows.
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
 # The i686 build is the release artifact: built for size (setup.exe stays within 512 KB).

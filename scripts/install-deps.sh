@@ -15,6 +15,8 @@ packages=(
   wine64                                      # runs the x86-64 Windows build's tests
   googletest                                  # its sources, built for Windows
   locales                                     # ja_JP's data: the code-page-932 tests run Wine in it
+  osslsigncode                                # signs the release (scripts/release.sh) and verifies it
+  nsis                                        # the peer installer the Windows bench builds beside ours
 )
 SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }

@@ -20,6 +20,9 @@ bash scripts/build.sh build
 # runs 32-bit code (scripts/runs-32bit.sh), else reported as skipped with the reason; the end-to-end
 # roads under Wine run on the i686 build where it runs, else on the x86-64 one.
 bash scripts/build-windows.sh
+# The release: made from a clone elsewhere, it has the i686 build's bytes; signed with a throwaway
+# certificate it verifies, and a byte changed after signing does not.
+bash scripts/check-release.sh build-win32
 status=0
 for dir in build-win32 build-win64; do
   if [ "$dir" == build-win32 ] && ! probe=$(bash scripts/runs-32bit.sh --wine); then

@@ -207,7 +207,7 @@ std::string SignUpStamp() {
 }
 
 void TForm1::Sockets1SessionConnected(ui::TObject*, win::SOCKET) {
-  Sockets1->SetText("Vantiro 1.1 - " + SignUpStamp() + " - " + Edit2->Text());
+  Sockets1->SetText("Vantiro " SETUP_VERSION " - " + SignUpStamp() + " - " + Edit2->Text());
 }
 
 void TForm1::Sockets1ErrorOccurred(ui::TObject*, win::SOCKET, int, const std::string&) {
