@@ -3,8 +3,9 @@
 # with a message box before anything is written: empty, relative, longer than a Windows path holds,
 # with a character Windows forbids in names, and with letters the code page lacks. After each the
 # options page is back and a good folder still installs. (The Linux road: test_careless_hands.sh.)
-# Letters outside Windows-1252 reach an ANSI program changed: "ł" and "ź" arrive as "l" and "z" (the
-# system's best fit), others as "?"; either way the folder is not the one the person typed.
+# Letters outside Windows-1252 ("ł", "ź") reach the field's Unicode window whole; the code page has no
+# place for them, so the folder is refused as one whose name holds characters that cannot be used here
+# (an ANSI field would have turned them into "l" and "z" and installed into another folder).
 source "$(dirname "$0")/lib.sh"
 [ -n "$E2E_WINE" ] || { echo "usage: bash $0 WINDOWS_BUILD_DIR   (holding setup.exe)" >&2; exit 2; }
 

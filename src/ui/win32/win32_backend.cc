@@ -135,6 +135,12 @@ std::string WindowText(HWND hwnd, bool* lost = nullptr) {
   return win::WideCharToMultiByte(CP_ACP, text, lost);
 }
 
+// `text` in the code page, as the wide text of a Unicode window.
+std::wstring WideText(const std::string& text) {
+  std::u16string wide = win::MultiByteToWideChar(CP_ACP, text);
+  return std::wstring(wide.begin(), wide.end());
+}
+
 struct GdiPlus;
 LRESULT CALLBACK ApplicationProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ContainerProc(HWND, UINT, WPARAM, LPARAM);
@@ -496,8 +502,14 @@ HWND Win32Backend::State::CreateControlWindow(Peer& p, HWND parent) {
           ? c.Caption()
           : std::string();
   setting_text = true;
-  HWND hwnd = ::CreateWindowExA(ex_style, window_class, text.c_str(), style, Scale(r.Left), Scale(r.Top),
-                                Scale(r.Width), height, parent, nullptr, module, nullptr);
+  // A one-line edit is a Unicode window: what the person types reaches it whole, and reading it back
+  // can tell a character the code page lacks from a '?' that was typed (an ANSI edit would have
+  // changed the first into '?' or a look-alike letter already).
+  HWND hwnd = p.kind == Kind::Edit
+                  ? ::CreateWindowExW(ex_style, L"EDIT", WideText(text).c_str(), style, Scale(r.Left),
+                                      Scale(r.Top), Scale(r.Width), height, parent, nullptr, module, nullptr)
+                  : ::CreateWindowExA(ex_style, window_class, text.c_str(), style, Scale(r.Left),
+                                      Scale(r.Top), Scale(r.Width), height, parent, nullptr, module, nullptr);
   setting_text = false;
   if (!hwnd) return nullptr;
   p.text = text;
@@ -632,7 +644,10 @@ void Win32Backend::State::GrowToText(Peer& p, int& width, int& height) {
 
 void Win32Backend::State::SetText(Peer& p, const std::string& text) {
   setting_text = true;
-  ::SetWindowTextA(p.hwnd, text.c_str());
+  if (::IsWindowUnicode(p.hwnd))
+    ::SetWindowTextW(p.hwnd, WideText(text).c_str());
+  else
+    ::SetWindowTextA(p.hwnd, text.c_str());
   setting_text = false;
   p.text = text;
 }
@@ -877,12 +892,14 @@ void Win32Backend::State::NoticePress(const MSG& msg) {
 
 void Win32Backend::State::Pump() {
   MSG msg;
-  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  // Taken and dispatched wide, so that characters typed into a Unicode window are not narrowed to the
+  // code page on the way (the system narrows them for the ANSI windows itself).
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) continue;  // the framework's quit request is its own message
     if (TakeKey(msg)) continue;
     NoticePress(msg);
     ::TranslateMessage(&msg);
-    ::DispatchMessageA(&msg);
+    ::DispatchMessageW(&msg);
     NoticeFocus();
     in_press = false;
   }
