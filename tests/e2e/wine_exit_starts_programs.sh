@@ -23,7 +23,8 @@ expect_eq "the Vantiro window's program" 'C:\Program Files\Vantiro\vantro.exe' \
   "$(tr '\0' '\n' <"/proc/$pid/cmdline" | head -n 1)"
 
 editor_window() { xdotool search --onlyvisible --name '^readme(\.txt)? - Notepad$' 2>/dev/null | head -n 1; }
-wait_for 30 "the text editor's window on readme.txt" test -n "$(editor_window)"
+has_editor_window() { [ -n "$(editor_window)" ]; }  # asked anew on every try of the wait
+wait_for 30 "the text editor's window on readme.txt" has_editor_window
 step program-and-notes
 editor=$(xdotool getwindowpid "$(editor_window)")
 args=$(tr '\0' '\n' <"/proc/$editor/cmdline")
