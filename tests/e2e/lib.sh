@@ -299,8 +299,21 @@ UNINSTALL_KEY='HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Unin
 SHELL_FOLDERS_KEY='HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders'
 
 # The user's folders, as the installer finds them: through the shell-folder values.
-desktop_dir() { host_path "$(reg_value "$WINROOT/user.reg" "$SHELL_FOLDERS_KEY" Desktop)"; }
-start_menu_dir() { host_path "$(reg_value "$WINROOT/user.reg" "$SHELL_FOLDERS_KEY" 'Start Menu')/Programs/Vantiro"; }
+# shell_folder NAME: the user's shell folder as the hive file on disk has it. Under Wine the file is
+# the server's copy, written out from time to time: once, in a run of the test command, a read just
+# after setup ended found no value although the prefix had it from the start, so an empty answer is
+# asked again for a few seconds before it stands.
+shell_folder() {
+  local value i
+  for ((i = 0; i < 20; i++)); do
+    value=$(reg_value "$WINROOT/user.reg" "$SHELL_FOLDERS_KEY" "$1")
+    [ -n "$value" ] || [ -z "$E2E_WINE" ] && break
+    sleep 0.25
+  done
+  echo "$value"
+}
+desktop_dir() { host_path "$(shell_folder Desktop)"; }
+start_menu_dir() { host_path "$(shell_folder 'Start Menu')/Programs/Vantiro"; }
 
 # shortcut_files: every shortcut file of the root, one a line, sorted. The desktop is looked at on its
 # own: under Wine it is a link out of the prefix (to $HOME/Desktop), which a search of the root skips.
