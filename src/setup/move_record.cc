@@ -1,6 +1,8 @@
 #include "setup/move_record.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 #include "win/files.h"
@@ -11,7 +13,7 @@ namespace {
 
 // The first line names the format; each move is a line "name|target|size|checksum" ('|' is a character
 // no Windows name holds), lines end with CR LF.
-constexpr std::string_view kHeader = "setup moved files 1";
+constexpr std::string_view kHeader = "setup moved files 2";
 
 bool ParseNumber(std::string_view text, int base, std::uint64_t& value) {
   if (text.empty()) return false;
@@ -46,16 +48,61 @@ bool SameTarget(const std::string& a, const std::string& b) {
   return win::SameFile(a, b);
 }
 
+// The checksum of a stream of bytes: FNV-1a's step over 8-byte little-endian words in four lanes, which
+// keeps up with the copy (one multiply chain over single bytes took longer than the copy itself);
+// bytes short of a whole 32-byte block wait for the next piece, and the last ones go in byte by byte.
+class StreamChecksum {
+ public:
+  void Add(std::string_view piece) {
+    while (!piece.empty()) {
+      if (held_ == 0 && piece.size() >= kBlock) {
+        Block(reinterpret_cast<const unsigned char*>(piece.data()));
+        piece.remove_prefix(kBlock);
+        continue;
+      }
+      std::size_t take = std::min(kBlock - held_, piece.size());
+      std::memcpy(pending_ + held_, piece.data(), take);
+      held_ += take;
+      piece.remove_prefix(take);
+      if (held_ == kBlock) {
+        Block(pending_);
+        held_ = 0;
+      }
+    }
+  }
+  std::uint64_t Value() const {
+    std::uint64_t hash = kBasis;
+    for (std::uint64_t lane : lanes_) hash = (hash ^ lane) * kPrime;
+    for (std::size_t i = 0; i < held_; ++i) hash = (hash ^ pending_[i]) * kPrime;
+    return hash;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 32;
+  static constexpr std::uint64_t kBasis = 14695981039346656037ull, kPrime = 1099511628211ull;
+  void Block(const unsigned char* bytes) {
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      std::uint64_t word = 0;
+      for (std::size_t i = 0; i < 8; ++i) word |= std::uint64_t{bytes[lane * 8 + i]} << (8 * i);
+      lanes_[lane] = (lanes_[lane] ^ word) * kPrime;
+    }
+  }
+  std::uint64_t lanes_[4] = {kBasis, kBasis ^ 1, kBasis ^ 2, kBasis ^ 3};
+  unsigned char pending_[kBlock] = {};
+  std::size_t held_ = 0;
+};
+
 }  // namespace
 
 bool FingerprintOf(const std::string& path, FileFingerprint& fingerprint) {
-  std::uint64_t size = 0, hash = 14695981039346656037ull;  // FNV-1a's offset basis
+  std::uint64_t size = 0;
+  StreamChecksum checksum;
   bool read = win::ReadFileInPieces(path, [&](std::string_view piece) {
     size += piece.size();
-    for (unsigned char byte : piece) hash = (hash ^ byte) * 1099511628211ull;
+    checksum.Add(piece);
   });
   if (!read) return false;
-  fingerprint = {size, hash};
+  fingerprint = {size, checksum.Value()};
   return true;
 }
 

@@ -12,7 +12,7 @@ namespace setup {
 
 inline constexpr const char* kMoveRecordName = "setup.moved";
 
-// What a file holds, in short: its size and a 64-bit FNV-1a checksum of its bytes.
+// What a file holds, in short: its size and a 64-bit checksum of its bytes (FNV-1a steps in four lanes).
 struct FileFingerprint {
   std::uint64_t size = 0;
   std::uint64_t checksum = 0;
