@@ -351,7 +351,10 @@ TEST(TwoInstallers, StartedTogetherTheyLoseNothing) {
       codes.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     }
     std::sort(codes.begin(), codes.end());
-    EXPECT_EQ(codes, (std::vector<int>{0, 2})) << "one completes, the other is told";
+    // The one that moves second is told, or, when it reads the first one's record of moves before
+    // that record goes, finds every file recorded as moved here and whole, and completes as well.
+    EXPECT_TRUE(codes == (std::vector<int>{0, 2}) || codes == (std::vector<int>{0, 0}))
+        << "one completes, the other is told or completes; exit codes " << codes[0] << ", " << codes[1];
 
     for (const auto& [name, content] : shipped) {
       std::string target = (name == "uninst1.exe" ? h.Host("C:\\windows") : dir) + "/" + name;
