@@ -56,8 +56,7 @@ for f in "${files[@]}"; do
   size[$f]=$(stat -c %s "$source_dir/$f")
 done
 
-target_of() { [[ $1 == uninst1.exe ]] && echo "$windows_dir/$1" || echo "$install_dir/$1"; }
-whole() { [[ -f $2 && $(stat -c %s "$2") -eq ${size[$1]} && $(sha256sum "$2" | cut -d' ' -f1) == "${want[$1]}" ]]; }
+source scripts/kill-test-checks.sh  # the working folder is the repository
 # The product folder still holds a shipped file, or the record of moves: the installation has not finished.
 unfinished() {
   local f
@@ -107,22 +106,7 @@ for ((k = 1; k <= kills; ++k)); do
   kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 
-  for f in "${files[@]}"; do
-    checked=$((checked + 1))
-    target=$(target_of "$f")
-    in_source=0 in_target=0
-    whole "$f" "$source_dir/$f" && in_source=1
-    whole "$f" "$target" && in_target=1
-    if [[ -e $source_dir/$f && $in_source == 0 ]]; then
-      echo "VIOLATION kill $k (${delay}s): the source of $f was changed"; violations=$((violations + 1))
-    fi
-    if [[ -e $target && $in_target == 0 ]]; then
-      echo "VIOLATION kill $k (${delay}s): a partial $f under its product name"; violations=$((violations + 1))
-    fi
-    if ((in_source == 0 && in_target == 0)); then
-      echo "VIOLATION kill $k (${delay}s): $f is whole nowhere"; violations=$((violations + 1))
-    fi
-  done
+  check_after_kill "$k" "$delay"
 
   # Running setup again completes the installation, wherever the kill came. A run the kill came too
   # late for (every file moved, the record of moves gone: it had finished) is checked as it stands; a

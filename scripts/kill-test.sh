@@ -59,8 +59,7 @@ for f in "${files[@]}"; do
   size[$f]=$(stat -c %s "$source_dir/$f")
 done
 
-target_of() { [[ $1 == uninst1.exe ]] && echo "$windows_dir/$1" || echo "$install_dir/$1"; }
-whole() { [[ -f $2 && $(stat -c %s "$2") -eq ${size[$1]} && $(sha256sum "$2" | cut -d' ' -f1) == "${want[$1]}" ]]; }
+source scripts/kill-test-checks.sh  # the working folder is the repository
 
 # Puts every shipped file back in the source folder (from the originals after a violation) and clears
 # the targets, leftovers and shortcuts.
@@ -122,22 +121,7 @@ for ((k = 1; k <= kills; ++k)); do
   else phase[before]=$((phase[before] + 1))
   fi
 
-  for f in "${files[@]}"; do
-    checked=$((checked + 1))
-    target=$(target_of "$f")
-    in_source=0 in_target=0
-    whole "$f" "$source_dir/$f" && in_source=1
-    whole "$f" "$target" && in_target=1
-    if [[ -e $source_dir/$f && $in_source == 0 ]]; then
-      echo "VIOLATION kill $k (${delay}s): the source of $f was changed"; violations=$((violations + 1))
-    fi
-    if [[ -e $target && $in_target == 0 ]]; then
-      echo "VIOLATION kill $k (${delay}s): a partial $f under its product name"; violations=$((violations + 1))
-    fi
-    if ((in_source == 0 && in_target == 0)); then
-      echo "VIOLATION kill $k (${delay}s): $f is whole nowhere"; violations=$((violations + 1))
-    fi
-  done
+  check_after_kill "$k" "$delay"
   # A temporary copy never takes a product file's name: the product folder holds only shipped names
   # and hidden temporaries.
   while IFS= read -r name; do
