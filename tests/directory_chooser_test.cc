@@ -48,7 +48,7 @@ View Look() {
   ui::TDirectoryListBox* list = Form3->DirectoryListBox1;
   v.directory = list->Directory();
   v.items = list->Items();
-  v.selected = list->ItemIndex() >= 0 ? list->Items()[list->ItemIndex()] : "";
+  v.selected = list->ItemIndex() >= 0 ? list->Items()[static_cast<size_t>(list->ItemIndex())] : "";
   v.field = Form3->Edit1->Text();
   v.drive = Form3->DriveComboBox1->Drive();
   v.list_focused = list->Focused();

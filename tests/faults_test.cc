@@ -244,7 +244,8 @@ TEST(DamagedUserHive, IsAnErrorNamingTheFileAndLineBeforeAnythingIsCopied) {
     ASSERT_NE(at, std::string::npos);
     if (!c.damage.empty()) at += kShellFolders.size();
     text.insert(at, c.damage.empty() ? "garbage line\r\n" : c.damage);
-    int line = static_cast<int>(std::count(text.begin(), text.begin() + at, '\n')) + 1;
+    int line =
+        static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')) + 1;
     TempRoot::WriteFile(hive, text);
 
     ScriptInstall(h, "C:\\Program Files\\Vantiro", /*desktop_icon=*/true);

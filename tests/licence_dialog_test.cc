@@ -193,7 +193,10 @@ TEST(LicenceText, ShapeOfTheAgreement) {
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.back(), '\n');
   EXPECT_EQ(text.find('\r'), std::string::npos);
-  for (unsigned char c : text) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7f)) << "byte " << int(c);
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7f)) << "byte " << int(c);
+  }
 
   const std::vector<std::string> lines = AgreementLines();
   ASSERT_FALSE(lines.empty());

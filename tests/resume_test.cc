@@ -168,7 +168,7 @@ TEST_P(ResumeAfterInterruption, TheNextRunFinishesTheInstallation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, ResumeAfterInterruption, testing::ValuesIn(kStages),
-                         [](const testing::TestParamInfo<Stage>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Stage>& stage) { return stage.param.name; });
 
 // A main program missing from the product folder is installed only where a run recorded moving it, and
 // only while that target holds it as moved; anything else is the copy-failure message, with nothing of
@@ -222,7 +222,9 @@ TEST_P(MainProgramNotInTheProductFolder, IsTheCopyFailureUnlessRecordedWholeAtTh
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MainProgramNotInTheProductFolder, testing::ValuesIn(kUnrecorded),
-                         [](const testing::TestParamInfo<Unrecorded>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Unrecorded>& unrecorded) {
+                           return unrecorded.param.name;
+                         });
 
 #ifndef _WIN32  // a full disk is a file-size limit on a forked child
 // A disk too small for one file: the run installs the rest and names that file; a run with room

@@ -28,7 +28,7 @@ void ExpectNotice(const std::string& bytes, const std::string& email) {
   static const std::regex kStamp("Vantiro 1\\.1 - \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d - ");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(bytes, m, kStamp) && m.position(0) == 0) << bytes;
-  EXPECT_EQ(bytes.substr(m.length(0)), email);
+  EXPECT_EQ(bytes.substr(static_cast<size_t>(m.length(0))), email);
 }
 
 TEST(SignUpNotice, ExactBytesOnceAndTheConnectionStaysOpenUntilTheProgramEnds) {

@@ -39,8 +39,9 @@ TEdit::TEdit(TComponent* owner) : TWinControl(owner) {
 
 void TEdit::UserEdit(const std::string& text, size_t caret, bool lost_characters) {
   if (ReadOnly) return;
-  std::string kept =
-      MaxLength > 0 && static_cast<int>(text.size()) > MaxLength ? text.substr(0, MaxLength) : text;
+  std::string kept = MaxLength > 0 && static_cast<int>(text.size()) > MaxLength
+                         ? text.substr(0, static_cast<size_t>(MaxLength))
+                         : text;
   typed_caret_ = std::min(caret, kept.size());
   typing_ = true;
   // A '?' left by a lost character is shown as '?', and later typing cannot tell it from one the person

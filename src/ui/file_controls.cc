@@ -90,10 +90,10 @@ void TDirectoryListBox::BuildList() {
 std::string TDirectoryListBox::EntryPath(int index) const {
   if (index < 0 || index >= static_cast<int>(items_.size())) return "";
   if (index >= path_levels_) {
-    return directory_ + (win::EndsWithSeparator(directory_) ? "" : "\\") + items_[index];
+    return directory_ + (win::EndsWithSeparator(directory_) ? "" : "\\") + items_[static_cast<size_t>(index)];
   }
   std::string path = items_[0];
-  for (int i = 1; i <= index; ++i) path += (i > 1 ? "\\" : "") + items_[i];
+  for (int i = 1; i <= index; ++i) path += (i > 1 ? "\\" : "") + items_[static_cast<size_t>(i)];
   return path;
 }
 
@@ -247,7 +247,8 @@ void TDriveComboBox::UserSelect(int index) {
   Application->PostFor(this, [this, index] {
     if (!IsReachable()) return;
     if (CanFocus()) SetFocus();
-    if (index >= 0 && index < static_cast<int>(drives_.size())) ChooseDrive(drives_[index]);
+    if (index >= 0 && index < static_cast<int>(drives_.size()))
+      ChooseDrive(drives_[static_cast<size_t>(index)]);
   });
 }
 
@@ -255,9 +256,9 @@ void TDriveComboBox::KeyDown(Key key) {
   int at = ItemIndex();
   int last = static_cast<int>(drives_.size()) - 1;
   if (key == Key::Up && at > 0)
-    ChooseDrive(drives_[at - 1]);
+    ChooseDrive(drives_[static_cast<size_t>(at - 1)]);
   else if (key == Key::Down && at < last)
-    ChooseDrive(drives_[at + 1]);
+    ChooseDrive(drives_[static_cast<size_t>(at + 1)]);
 }
 
 bool TDriveComboBox::ApplyProperty(const std::string& name, const LayoutValue& v, TForm& form) {

@@ -123,7 +123,8 @@ TEST_F(FileControls, OpenCurrentGoesWhereTheSelectedEntryLeads) {
     EXPECT_EQ(list->Directory(), c.to);
     EXPECT_EQ(win::GetCurrentDirectoryA(), c.to);
     EXPECT_EQ(changes, c.changes);
-    EXPECT_EQ(list->Items()[list->ItemIndex()], list->Items()[list->PathLevels() - 1]);
+    EXPECT_EQ(list->Items()[static_cast<size_t>(list->ItemIndex())],
+              list->Items()[static_cast<size_t>(list->PathLevels() - 1)]);
     delete list;
   }
 }
@@ -222,7 +223,7 @@ TEST_F(FileControls, UserSelectionFiresOnClickOnlyWhenTheEntryChangesAndOnlyWhen
   TDirectoryListBox* list = NewList();
   form->ShowForm();
   std::vector<std::string> clicked;
-  list->OnClick = [&](TObject*) { clicked.push_back(list->Items()[list->ItemIndex()]); };
+  list->OnClick = [&](TObject*) { clicked.push_back(list->Items()[static_cast<size_t>(list->ItemIndex())]); };
 
   list->UserSelect(IndexOf(list, "Alpha"));
   list->UserSelect(IndexOf(list, "Alpha"));  // the same entry again
@@ -342,7 +343,7 @@ TEST_F(FileControls, DriveBoxMovesTheListAndFollowsIt) {
   list->OnChange = [&](TObject*) { ++changes; };
   EXPECT_EQ(box->Drive(), 'C');
   ASSERT_NE(DriveIndex(box, 'D'), -1);
-  EXPECT_EQ(box->Items()[DriveIndex(box, 'D')], "d:");
+  EXPECT_EQ(box->Items()[static_cast<size_t>(DriveIndex(box, 'D'))], "d:");
   EXPECT_NE(DriveIndex(box, 'Z'), -1);  // the host's own root
 
   box->UserSelect(DriveIndex(box, 'D'));

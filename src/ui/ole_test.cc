@@ -33,7 +33,7 @@ class OleTest : public ::testing::Test {
 // The text the error display shows for `hr`: `emulated`, the emulation's wording of Windows' text, on
 // Linux; on Windows the system's own text, whose wording varies with its version and language (Wine
 // has none for some of these codes), or the code where it has none.
-std::string Expected(win::HRESULT hr, const char* emulated) {
+std::string Expected([[maybe_unused]] win::HRESULT hr, const char* emulated) {
 #ifdef _WIN32
   if (*emulated == '\0') return "";
   std::string text = win::SystemErrorMessage(hr);

@@ -42,9 +42,9 @@ struct Events {
     sockets.push_back(s);
     if (inside) ran_inside = true;
   }
-  void Attach(TSockets* sockets) {
-    sockets->OnSessionConnected = [this](TObject*, win::SOCKET s) { Note("connected", s); };
-    sockets->OnErrorOccurred = [this](TObject*, win::SOCKET s, int error, const std::string& message) {
+  void Attach(TSockets* watched) {
+    watched->OnSessionConnected = [this](TObject*, win::SOCKET s) { Note("connected", s); };
+    watched->OnErrorOccurred = [this](TObject*, win::SOCKET s, int error, const std::string& message) {
       errors.push_back(error);
       Note("error: " + message, s);
     };

@@ -269,7 +269,8 @@ void AppendValue(std::string& out, const HiveValue& value) {
     AppendQuoted(out, std::string_view(value.data).substr(0, value.data.size() - 1));
   } else if (value.type == REG_DWORD && value.data.size() == 4) {
     DWORD number = 0;
-    for (int i = 3; i >= 0; --i) number = number << 8 | static_cast<unsigned char>(value.data[i]);
+    for (int i = 3; i >= 0; --i)
+      number = number << 8 | static_cast<unsigned char>(value.data[static_cast<size_t>(i)]);
     out += "dword:" + Hex(number, 8);
   } else {
     if (value.type == REG_BINARY) {

@@ -76,7 +76,7 @@ TEST(RegistryTextTest, CanonicalTextReadsAndWritesBackByteForByte) {
   const HiveValue* long_value = key->FindValue("Long");
   ASSERT_NE(long_value, nullptr);
   ASSERT_EQ(long_value->data.size(), 50u);
-  for (int i = 0; i < 50; ++i) EXPECT_EQ(long_value->data[i], static_cast<char>(i));
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(long_value->data[static_cast<size_t>(i)], static_cast<char>(i));
 }
 
 // Data that "..." or dword: cannot carry goes out as hex(N): and comes back unchanged.

@@ -9,12 +9,12 @@ namespace {
 
 std::uint32_t U32(const std::string& b, std::size_t at) {
   std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b.at(at + i));
+  for (std::size_t i = 4; i-- > 0;) v = v << 8 | static_cast<unsigned char>(b.at(at + i));
   return v;
 }
 
 void SetU32(std::string& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.at(at + i) = static_cast<char>(v >> (8 * i));
+  for (std::size_t i = 0; i < 4; ++i) b.at(at + i) = static_cast<char>(v >> (8 * i));
 }
 
 win::ShellLinkData Target(const std::string& path) {
@@ -148,7 +148,8 @@ TEST(ShellLinkBytes, RejectsMalformedLinksWithAReason) {
   };
   for (const Case& c : cases) {
     std::string bytes = good;
-    SetU32(bytes, c.at < 0 ? bytes.size() + c.at : static_cast<std::size_t>(c.at), c.value);
+    SetU32(bytes, c.at < 0 ? bytes.size() - static_cast<std::size_t>(-c.at) : static_cast<std::size_t>(c.at),
+           c.value);
     win::ShellLinkData data;
     std::string why;
     EXPECT_FALSE(win::ParseShellLink(bytes, data, &why)) << c.what;

@@ -97,13 +97,14 @@ class DirectoryListWidget : public Fl_Group {
     for (int i = top_; i < static_cast<int>(items.size()); ++i) {
       int ry = iy + (i - top_) * row_height;
       if (ry >= iy + ih) break;
+      const std::string& item = items[static_cast<size_t>(i)];
       bool path = i < list_.PathLevels();
       int level = path ? i : list_.PathLevels();
       int icon_x = ix + 2 + level * kIndent;
       DrawFolder(icon_x, ry + (row_height - 11) / 2, path);
       int text_x = icon_x + kIconWidth;
       UseFont(font);
-      int text_w = LineWidth(DisplayText(items[i])) + 4;
+      int text_w = LineWidth(DisplayText(item)) + 4;
       bool selected = i == list_.ItemIndex();
       Fl_Color text_color = ToFlColor(font.Color);
       if (selected) {
@@ -112,9 +113,9 @@ class DirectoryListWidget : public Fl_Group {
       }
       TextBox box{text_x, ry, iw - (text_x - ix), row_height, TextAlign::Left, true, false};
       if (active_r())
-        DrawText(items[i], font, text_color, box);
+        DrawText(item, font, text_color, box);
       else
-        DrawDisabledText(items[i], font, box);
+        DrawDisabledText(item, font, box);
       if (selected && Fl::focus() == this) DrawFocusOnHighlight(text_x - 2, ry, text_w, row_height);
     }
     fl_pop_clip();
@@ -236,7 +237,7 @@ class DriveComboWidget : public Fl_Widget {
     if (index < 0) return;
     fl_push_clip(X + 2, Y + 2, field_w, H - 4);
     DrawDrive(X + 4, Y + (H - 11) / 2);
-    std::string label = box_.Items()[index];
+    std::string label = box_.Items()[static_cast<size_t>(index)];
     const TFont& font = box_.FontUsed();
     UseFont(font);
     int text_x = X + 4 + 20, text_w = LineWidth(DisplayText(label)) + 4;

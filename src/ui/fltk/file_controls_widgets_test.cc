@@ -49,11 +49,11 @@ class FileWidgetsTest : public ::testing::Test {
   }
 
   // A press and release of the left button at (x, y) of the window; `clicks` > 0 makes it a double click.
-  void Click(int x, int y, int clicks = 0) {
-    fltk_test::Click(window, x, y, clicks);
+  void Click(int x, int y, int times = 0) {
+    fltk_test::Click(window, x, y, times);
     app->ProcessMessages();
   }
-  void ClickRow(int row, int clicks = 0) { Click(100, kListTop + 2 + row * 16 + 8, clicks); }
+  void ClickRow(int row, int times = 0) { Click(100, kListTop + 2 + row * 16 + 8, times); }
   void Key(int key) {
     fltk_test::Key(window, key);
     app->ProcessMessages();

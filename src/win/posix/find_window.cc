@@ -21,7 +21,8 @@ int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 
 std::string Latin1ToUtf8(const std::string& latin1) {
   std::string utf8;
-  for (unsigned char c : latin1) {
+  for (char ch : latin1) {
+    auto c = static_cast<unsigned char>(ch);
     if (c < 0x80) {
       utf8 += static_cast<char>(c);
     } else {

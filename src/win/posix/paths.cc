@@ -146,7 +146,7 @@ std::string CurrentDirectoryOfDrive(char drive) {
   if (current[0] == drive) return current;
   auto& state = posix::State();
   std::lock_guard guard(state.lock);
-  const std::string& remembered = state.drive_current[drive - 'A'];
+  const std::string& remembered = state.drive_current[static_cast<size_t>(drive - 'A')];
   return remembered.empty() ? std::string{drive, ':', '\\'} : remembered;
 }
 
@@ -244,7 +244,7 @@ std::string GetCurrentDirectoryA() {
   if (state.current.empty()) {
     char cwd[PATH_MAX];
     state.current = HostToWindows(getcwd(cwd, sizeof cwd) ? cwd : "/");
-    state.drive_current[state.current[0] - 'A'] = state.current;
+    state.drive_current[static_cast<size_t>(state.current[0] - 'A')] = state.current;
   }
   return state.current;
 }
@@ -259,7 +259,7 @@ bool SetCurrentDirectoryA(const std::string& path) {
   auto& state = posix::State();
   std::lock_guard guard(state.lock);
   state.current = full;
-  state.drive_current[full[0] - 'A'] = full;
+  state.drive_current[static_cast<size_t>(full[0] - 'A')] = full;
   return true;
 }
 

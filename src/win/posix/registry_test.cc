@@ -182,7 +182,9 @@ TEST_F(RegistryPosixTest, ConcurrentWritersLoseNoChange) {
       if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\vnta", KEY_SET_VALUE, &mine) != ERROR_SUCCESS)
         _exit(3);
       for (int i = 0; i < kValuesEach; ++i) {
-        if (SetDword(mine, "w" + std::to_string(w) + "-" + std::to_string(i), i) != ERROR_SUCCESS) _exit(4);
+        if (SetDword(mine, "w" + std::to_string(w) + "-" + std::to_string(i), static_cast<win::DWORD>(i)) !=
+            ERROR_SUCCESS)
+          _exit(4);
       }
       _exit(0);
     }

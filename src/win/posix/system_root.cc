@@ -133,8 +133,8 @@ namespace {
 bool UsableAsProfileName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
   if (AnsiToUtf8(Utf8ToAnsi(name)) != name) return false;
-  for (unsigned char c : name)
-    if (c == '\\' || c == '/' || IsForbiddenInName(c)) return false;
+  for (char c : name)
+    if (c == '\\' || c == '/' || IsForbiddenInName(static_cast<unsigned char>(c))) return false;
   return true;
 }
 
