@@ -34,7 +34,7 @@ bool HeadlessBackend::PollSockets(int timeout_ms) {
     fds.push_back(win::WSAPOLLFD{w.socket, w.events, 0});
     ids.push_back(w.id);
   }
-  int ready = win::WSAPoll(fds.data(), fds.size(), timeout_ms);
+  int ready = win::WSAPoll(fds.data(), static_cast<unsigned long>(fds.size()), timeout_ms);
   if (ready <= 0) return false;
   for (size_t i = 0; i < fds.size(); ++i)
     if (fds[i].revents) Application->SocketReady(ids[i], fds[i].revents);

@@ -3,6 +3,7 @@
 // message tables, not against a wording.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "win/com.h"
@@ -23,7 +24,8 @@ std::string RawSystemText(DWORD code) {
 }
 
 TEST(ComMessagesWin32, TheSystemsTextWithoutItsLineEnd) {
-  for (DWORD code : {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_DISK_FULL}) {
+  for (DWORD code : std::initializer_list<DWORD>{ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND,
+                                                 ERROR_ACCESS_DENIED, ERROR_DISK_FULL}) {
     SCOPED_TRACE(code);
     std::string raw = RawSystemText(code);
     ASSERT_FALSE(raw.empty()) << "the system names its own basic errors";

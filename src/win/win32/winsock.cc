@@ -127,7 +127,8 @@ SOCKET TcpSocket() {
     ::SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
   }
   u_long non_blocking = 1;
-  if (::ioctlsocket(s, FIONBIO, &non_blocking) != 0) {
+  // FIONBIO is built from an unsigned expression the header then passes as a long.
+  if (::ioctlsocket(s, static_cast<long>(FIONBIO), &non_blocking) != 0) {
     int error = ::WSAGetLastError();
     ::closesocket(s);
     ::WSASetLastError(error);
