@@ -1,7 +1,8 @@
-// The detail behind ERROR_BADDB, kept per thread beside the last error.
-#include <utility>
-
+// The portable half of registry.h: the detail behind ERROR_BADDB, kept per thread beside the last
+// error.
 #include "win/registry.h"
+
+#include <utility>
 
 namespace win {
 namespace {
