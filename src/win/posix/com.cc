@@ -41,8 +41,6 @@ class LiveObject {
 
 // ---- the shell-link object
 
-constexpr std::size_t kMaxPath = 260;  // with the NUL
-
 // Fails with the Windows error for the host's errno after a file call on `host_path`.
 HRESULT FailWithErrno(const std::string& host_path) {
   DWORD code = posix::PathError(errno, host_path);
@@ -123,7 +121,7 @@ class ShellLink final : public IShellLinkA, public IPersistFile {
     std::string full;
     if (*path == '\0') {
       full.clear();
-    } else if (!GetFullPathName(path, full) || full.size() >= kMaxPath) {
+    } else if (!GetFullPathName(path, full) || full.size() > kMaxLinkPathLength) {
       return E_INVALIDARG;
     }
     path_ = full;

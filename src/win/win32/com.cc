@@ -82,7 +82,7 @@ class ShellLink final : public IShellLinkA, public IPersistFile {
   }
   HRESULT SetPath(const char* path) override {
     std::string full;
-    if (!path || !GetFullPathName(path, full) || full.size() > 259) return E_INVALIDARG;
+    if (!path || !GetFullPathName(path, full) || full.size() > kMaxLinkPathLength) return E_INVALIDARG;
     HRESULT hr = Changed(link_->SetPath(full.c_str()));
     return hr == S_FALSE ? S_OK : hr;
   }
