@@ -71,13 +71,16 @@ struct IUnknown {
   ~IUnknown() = default;  // objects die through Release, never through delete
 };
 
+// The longest target a shortcut holds: MAX_PATH less its NUL.
+constexpr std::size_t kMaxLinkPathLength = 259;
+
 // The ANSI face of a shortcut: strings are Windows-1252. Setters copy their argument.
 struct IShellLinkA : IUnknown {
   // Copies the target path into `buffer` (`size` counts the NUL), truncated to fit. S_FALSE and ""
   // when there is no target. `find_data` is not filled here; pass nullptr. `flags` are ignored.
   virtual HRESULT GetPath(char* buffer, int size, void* find_data, DWORD flags) = 0;
   // The target. A relative or "/"-separated path is stored resolved ("C:\dir\file"). E_INVALIDARG
-  // when it is longer than 259 characters (MAX_PATH with its NUL).
+  // when it is longer than kMaxLinkPathLength.
   virtual HRESULT SetPath(const char* path) = 0;
   virtual HRESULT SetArguments(const char* arguments) = 0;
   virtual HRESULT SetDescription(const char* description) = 0;

@@ -1,5 +1,5 @@
-// The hosts file's text form: "address name [name...]" lines, '#' starting a comment. Pure text work,
-// shared by every implementation of the name lookup.
+// The hosts file's text form: "address name [name...]" lines, '#' starting a comment. Pure text work
+// of the name lookup every implementation shares (win/winsock.cc).
 #pragma once
 
 #include <cstdint>

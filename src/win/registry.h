@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "win/types.h"
 
@@ -52,7 +53,8 @@ enum : DWORD { ERROR_BAD_PATHNAME = 161, ERROR_KEY_DELETED = 1018 };
 //   ERROR_INVALID_HANDLE  `key` is not an open key;
 //   ERROR_BAD_PATHNAME    `sub_key` starts with '\' or has an empty component;
 //   ERROR_INVALID_PARAMETER a name the hive cannot hold (control characters in key names, CR/LF in value
-//                         names, components over 255 characters), or inconsistent buffer arguments;
+//                         names, key components over 255 characters, value names over 16383), or
+//                         inconsistent buffer arguments;
 //   ERROR_ACCESS_DENIED   a write right was asked (or a change made) and the process may not write the
 //                         hive; or the handle lacks the right the call needs;
 //   ERROR_FILE_NOT_FOUND  no such key or value;
@@ -94,5 +96,12 @@ struct RegistryFault {
 };
 RegistryFault RegLastFault();
 void RegSetLastFault(RegistryFault fault);  // for the implementations
+
+// Not Windows calls: the checks of names every implementation makes before its store sees them, so
+// that both refuse the same names with the same errors. CheckSubKeyName: ERROR_SUCCESS with `path` the
+// sub-key without its trailing '\', ERROR_BAD_PATHNAME or ERROR_INVALID_PARAMETER as above.
+// CheckValueName: ERROR_SUCCESS or ERROR_INVALID_PARAMETER.
+LONG CheckSubKeyName(std::string_view sub_key, std::string_view& path);
+LONG CheckValueName(std::string_view name);
 
 }  // namespace win

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <random>
 
 #include "win/hex.h"
 
@@ -24,6 +25,11 @@ bool ParseField(std::string_view field, int base, std::uint64_t& value) {
 std::string TemporarySuffix(const TemporaryWriter& writer, std::uint64_t random) {
   return std::string(kMark) + std::to_string(writer.pid) + "-" + std::to_string(writer.start) + "-" +
          Hex(random, 16);
+}
+
+std::string NewTemporarySuffix() {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  return TemporarySuffix(CurrentWriter(), random());
 }
 
 std::optional<TemporaryWriter> WriterOfSuffix(std::string_view suffix) {

@@ -31,6 +31,10 @@ bool WriterGone(const TemporaryWriter& writer);
 // What follows ".<name>" in the name of a temporary file of `writer`: ".tmp-<pid>-<start>-<random hex>".
 std::string TemporarySuffix(const TemporaryWriter& writer, std::uint64_t random);
 
+// The suffix of a new temporary file of this process, with a random part of its own: every writer that
+// replaces a file in one step names its temporary ".<name>" followed by this.
+std::string NewTemporarySuffix();
+
 // The writer a suffix names, nullopt when it is none of ours. The older spellings (".tmp-", ".copy-" and
 // ".save-" followed by "<pid>-<hex>") still parse, with start 0, so their leftovers are swept too.
 std::optional<TemporaryWriter> WriterOfSuffix(std::string_view suffix);

@@ -73,12 +73,23 @@ void WSASetLastError(int error);
 // Test hook: the next WSAStartup fails with `error` (a WSA code) and starts nothing. 0 cancels it.
 void FailNextWSAStartupForTests(int error);
 
+// Test hook: from now on the system's own lookup answers every name with `address`, as a resolver that
+// makes up answers for names that do not exist does. 0 cancels it.
+void ResolveEveryNameForTests(std::uint32_t address);
+
 // Resolves a host name to one IPv4 address (host byte order in `address`): a dotted address is used
 // directly; otherwise the system root's windows\system32\drivers\etc\hosts is read first (read afresh
 // each call; the first line naming it wins; names compared without regard to case), then the system
 // resolver. Names under ".invalid" never reach the resolver (they cannot exist). Blocks. False with
 // WSAHOST_NOT_FOUND (or WSATRY_AGAIN / WSANO_RECOVERY) when there is no address.
 bool ResolveHostName(const std::string& name, std::uint32_t& address);
+
+// The per-OS half of ResolveHostName, which callers use instead (win/winsock.cc decides what reaches
+// these). WinsockStarted: true when a start is in force, else false with WSANOTINITIALISED.
+// SystemResolveHostName: the system's own lookup; false with WSAHOST_NOT_FOUND, WSATRY_AGAIN or
+// WSANO_RECOVERY when it has no address. Blocks.
+bool WinsockStarted();
+bool SystemResolveHostName(const std::string& name, std::uint32_t& address);
 
 // A TCP stream socket, non-blocking from the start, close-on-exec. INVALID_SOCKET on failure.
 SOCKET TcpSocket();

@@ -183,6 +183,38 @@ TEST_F(WinsockTest, NamesTheHostsFileLacksGoToTheSystemResolver) {
   EXPECT_EQ(address >> 24, 127u);
 }
 
+// Some resolvers make up an answer for every name. Names under ".invalid" exist nowhere, and so never
+// reach the resolver; the hosts file still names them, and other names still get the resolver's answer.
+TEST_F(WinsockTest, NamesUnderInvalidFailEvenWhereTheResolverAnswersEveryName) {
+  Started started;
+  WriteHosts("127.0.0.21 listed.invalid\n");
+  ResolveEveryNameForTests(Ip(127, 0, 0, 99));
+  struct Case {
+    const char* name;
+    std::uint32_t address;  // 0: not found
+  } cases[] = {
+      {"listed.invalid", Ip(127, 0, 0, 21)},
+      {"signup.vantiro.invalid", 0},
+      {"Mixed.INVALID", 0},
+      {"trailing-dot.invalid.", 0},
+      {"invalid", 0},
+      {"made-up.example", Ip(127, 0, 0, 99)},
+      {"not-invalid", Ip(127, 0, 0, 99)},
+      {"invalid.example", Ip(127, 0, 0, 99)},
+  };
+  for (const Case& c : cases) {
+    std::uint32_t address = 0;
+    WSASetLastError(0);
+    EXPECT_EQ(ResolveHostName(c.name, address), c.address != 0) << c.name;
+    if (c.address != 0) {
+      EXPECT_EQ(address, c.address) << c.name;
+    } else {
+      EXPECT_EQ(WSAGetLastError(), WSAHOST_NOT_FOUND) << c.name;
+    }
+  }
+  ResolveEveryNameForTests(0);
+}
+
 TEST_F(WinsockTest, ConnectSendAndReceiveOverLoopback) {
   Started started;
   LoopbackServer server("127.0.0.21");

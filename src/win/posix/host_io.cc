@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
 
 #include "win/temporary_files.h"
 
@@ -40,8 +39,7 @@ std::string FolderOf(const std::string& path) {
 }
 
 std::string TemporaryNameBeside(const std::string& path) {
-  static thread_local std::mt19937_64 random{std::random_device{}()};
-  return FolderOf(path) + "/." + NameOf(path) + TemporarySuffix(CurrentWriter(), random());
+  return FolderOf(path) + "/." + NameOf(path) + NewTemporarySuffix();
 }
 
 void RemoveAbandonedTemporaries(const std::string& path) {

@@ -47,7 +47,6 @@ namespace {
 constexpr REGSAM kWriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK |
                                 0x00010000 /* DELETE */ | 0x00040000 /* WRITE_DAC */ |
                                 0x00080000 /* WRITE_OWNER */;
-constexpr size_t kMaxValueNameLength = 16383;
 
 std::mutex handles_mutex;
 std::unordered_set<HKEY> open_handles;  // every handle RegOpenKeyExA / RegCreateKeyExA gave out
@@ -172,15 +171,10 @@ LONG ChangeHive(HiveRoot root, const HiveChange& change) {
   return ERROR_SUCCESS;
 }
 
-// `sub_key` below `base`: no leading '\', no empty component, one trailing '\' allowed.
+// `sub_key` below `base` (CheckSubKeyName says which sub-keys are refused).
 LONG JoinKeyPath(const std::string& base, const std::string& sub_key, std::string& full) {
-  std::string_view rel = sub_key;
-  if (!rel.empty() && rel.front() == '\\') return ERROR_BAD_PATHNAME;
-  if (!rel.empty() && rel.back() == '\\') rel.remove_suffix(1);
-  if (!rel.empty() &&
-      (rel.front() == '\\' || rel.back() == '\\' || rel.find("\\\\") != std::string_view::npos))
-    return ERROR_BAD_PATHNAME;
-  if (!IsValidKeyPath(rel)) return ERROR_INVALID_PARAMETER;
+  std::string_view rel;
+  if (LONG error = CheckSubKeyName(sub_key, rel)) return error;
   full = base;
   if (!full.empty() && !rel.empty()) full += '\\';
   full += rel;
@@ -225,11 +219,6 @@ LONG OpenKey(HKEY key, const std::string& sub_key, REGSAM access, HKEY* result, 
   if (disposition) *disposition = how;
   *result = NewHandle(base.root, spelled, access);
   return ERROR_SUCCESS;
-}
-
-LONG CheckValueName(const std::string& name) {
-  return IsValidValueName(name) && name.size() <= kMaxValueNameLength ? ERROR_SUCCESS
-                                                                      : ERROR_INVALID_PARAMETER;
 }
 
 }  // namespace

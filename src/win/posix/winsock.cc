@@ -11,13 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <fstream>
-#include <sstream>
 #include <vector>
-
-#include "win/codepage.h"
-#include "win/paths.h"
-#include "win/posix/paths.h"
 
 // <poll.h> spells its bits as macros with the Windows names and other values; keep the host's under
 // names of their own and let the Windows names mean the Windows bits below.
@@ -103,48 +97,11 @@ bool Started() {
 // The descriptor behind `s`, or -1 when it cannot be one.
 int Descriptor(SOCKET s) { return s > static_cast<SOCKET>(INT_MAX) ? -1 : static_cast<int>(s); }
 
-bool ParseDotted(const std::string& text, std::uint32_t& address) {
-  in_addr parsed{};
-  if (inet_pton(AF_INET, text.c_str(), &parsed) != 1) return false;
-  address = ntohl(parsed.s_addr);
-  return true;
-}
+}  // namespace
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool WinsockStarted() { return Started(); }
 
-// The first IPv4 line of the system root's hosts file that names `name`. Lines for other address
-// families and lines whose address does not parse are passed over.
-bool LookUpHostsFile(const std::string& name, std::uint32_t& address) {
-  std::string host_path;
-  if (!MapToHost("C:\\windows\\system32\\drivers\\etc\\hosts", host_path)) return false;
-  std::ifstream in(host_path);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-    std::istringstream fields(line);
-    std::string field;
-    std::uint32_t line_address;
-    if (!(fields >> field) || !ParseDotted(field, line_address)) continue;
-    while (fields >> field) {
-      if (EqualNoCase(field, name)) {
-        address = line_address;
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
-bool UnderInvalid(const std::string& name) {
-  std::string lower;
-  for (char c : name) lower += LowerAscii(c);
-  while (!lower.empty() && lower.back() == '.') lower.pop_back();
-  const std::string suffix = ".invalid";
-  return lower == "invalid" || (lower.size() > suffix.size() &&
-                                lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0);
-}
-
-bool LookUpResolver(const std::string& name, std::uint32_t& address) {
+bool SystemResolveHostName(const std::string& name, std::uint32_t& address) {
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
@@ -160,8 +117,6 @@ bool LookUpResolver(const std::string& name, std::uint32_t& address) {
   freeaddrinfo(found);
   return true;
 }
-
-}  // namespace
 
 int WSAStartup(std::uint16_t version, WSADATA* data) {
   if (int error = failing_startup.exchange(0)) return error;
@@ -187,21 +142,6 @@ int WSAGetLastError() { return static_cast<int>(GetLastError()); }
 void WSASetLastError(int error) { SetLastError(static_cast<DWORD>(error)); }
 
 void FailNextWSAStartupForTests(int error) { failing_startup = error; }
-
-bool ResolveHostName(const std::string& name, std::uint32_t& address) {
-  if (!Started()) return false;
-  if (ParseDotted(name, address)) return true;
-  if (name.empty() || name.find('\0') != std::string::npos) {
-    WSASetLastError(WSAHOST_NOT_FOUND);
-    return false;
-  }
-  if (LookUpHostsFile(name, address)) return true;
-  if (UnderInvalid(name)) {
-    WSASetLastError(WSAHOST_NOT_FOUND);
-    return false;
-  }
-  return LookUpResolver(name, address);
-}
 
 SOCKET TcpSocket() {
   if (!Started()) return INVALID_SOCKET;

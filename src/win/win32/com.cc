@@ -82,7 +82,7 @@ class ShellLink final : public IShellLinkA, public IPersistFile {
   }
   HRESULT SetPath(const char* path) override {
     std::string full;
-    if (!path || !GetFullPathName(path, full) || full.size() > 259) return E_INVALIDARG;
+    if (!path || !GetFullPathName(path, full) || full.size() > kMaxLinkPathLength) return E_INVALIDARG;
     HRESULT hr = Changed(link_->SetPath(full.c_str()));
     return hr == S_FALSE ? S_OK : hr;
   }
@@ -212,5 +212,32 @@ void* CoTaskMemAlloc(std::size_t size) { return ::CoTaskMemAlloc(size == 0 ? 1 :
 void CoTaskMemFree(void* memory) { ::CoTaskMemFree(memory); }
 
 int LiveComObjects() { return live_objects.load(); }
+
+// ---- result codes' texts: the system's, FormatMessageA on its message tables, in the user's
+// language.
+
+namespace {
+
+std::string FormatSystemMessage(DWORD code) {
+  char text[1024];
+  DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                                  0, text, sizeof text, nullptr);
+  // The system ends its texts with a line end (and some with spaces before it).
+  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == ' '))
+    --length;
+  return std::string(text, length);
+}
+
+}  // namespace
+
+std::string SystemErrorMessage(HRESULT hr) {
+  auto code = static_cast<std::uint32_t>(hr);
+  std::string text = FormatSystemMessage(code);
+  // A system whose tables hold the Win32 error but not the result code that wraps it.
+  constexpr std::uint32_t kFacilityWin32Failure = 0x80070000;
+  if (text.empty() && (code & 0xFFFF0000u) == kFacilityWin32Failure)
+    text = FormatSystemMessage(code & 0xFFFF);
+  return text;
+}
 
 }  // namespace win

@@ -8,8 +8,6 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "win/registry_text.h"
-
 // clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
 #include <windows.h>
 
@@ -46,11 +44,8 @@ LONG Usable(HKEY key, REGSAM needed) {
 }
 
 LONG CheckSubKey(const std::string& sub_key) {
-  std::string path = sub_key;
-  if (!path.empty() && path.back() == '\\') path.pop_back();
-  if (!path.empty() && path.front() == '\\') return ERROR_BAD_PATHNAME;
-  if (path.find("\\\\") != std::string::npos) return ERROR_BAD_PATHNAME;
-  return IsValidKeyPath(path) ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+  std::string_view path;
+  return CheckSubKeyName(sub_key, path);
 }
 
 void Opened(HKEY key, REGSAM access) {
@@ -103,7 +98,7 @@ LONG RegCloseKey(HKEY key) {
 
 LONG RegSetValueExA(HKEY key, const std::string& name, DWORD type, const BYTE* data, DWORD size) {
   if (LONG refused = Usable(key, KEY_SET_VALUE)) return Done(refused);
-  if (!IsValidValueName(name) || (!data && size > 0)) return Done(ERROR_INVALID_PARAMETER);
+  if (CheckValueName(name) != ERROR_SUCCESS || (!data && size > 0)) return Done(ERROR_INVALID_PARAMETER);
   return Done(::RegSetValueExA(System(key), name.c_str(), 0, type, data, size));
 }
 

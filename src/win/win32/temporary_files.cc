@@ -3,7 +3,6 @@
 #include "win/win32/temporary_files.h"
 
 #include <cwchar>
-#include <random>
 
 #include "win/temporary_files.h"
 
@@ -60,8 +59,7 @@ bool WriterGone(const TemporaryWriter& writer) {
 namespace win32 {
 
 std::wstring TemporaryPathBeside(const std::wstring& target) {
-  static thread_local std::mt19937_64 random{std::random_device{}()};
-  std::string suffix = TemporarySuffix(CurrentWriter(), random());
+  const std::string suffix = NewTemporarySuffix();
   std::size_t start = NameStart(target);
   return target.substr(0, start) + L"." + target.substr(start) + std::wstring(suffix.begin(), suffix.end());
 }

@@ -1,12 +1,9 @@
-// Windows Sockets are ws2_32's. Name lookups read <Windows directory>\system32\drivers\etc\hosts first,
-// as on the emulation: on Windows it is the file the resolver reads anyway, and under Wine (whose
-// resolver reads the host's own hosts file) it keeps the installer's lookups the same.
+// Windows Sockets are ws2_32's. Name lookups read <Windows directory>\system32\drivers\etc\hosts first
+// (win/winsock.cc), as on the emulation: on Windows it is the file the resolver reads anyway, and under
+// Wine (whose resolver reads the host's own hosts file) it keeps the installer's lookups the same.
 #include "win/winsock.h"
 
 #include <atomic>
-
-#include "win/files.h"
-#include "win/hosts_file.h"
 
 // clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
 #include <windows.h>
@@ -30,38 +27,9 @@ bool Started() {
   return false;
 }
 
-bool NotFound() {
-  ::WSASetLastError(WSAHOST_NOT_FOUND);
-  return false;
-}
-
 int FailedWith(int wsa) {
   ::WSASetLastError(wsa);
   return SOCKET_ERROR;
-}
-
-bool LookUpHostsFile(const std::string& name, std::uint32_t& address) {
-  const std::string path = WindowsDirectory() + "\\system32\\drivers\\etc\\hosts";
-  ::HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  std::string text;
-  char chunk[4096];
-  ::DWORD got = 0;
-  // A hosts file is small; one that is not is read no further than a megabyte.
-  while (text.size() < (1u << 20) && ::ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0)
-    text.append(chunk, got);
-  ::CloseHandle(file);
-  return FindInHostsFile(text, name, address);
-}
-
-bool UnderInvalid(const std::string& name) {
-  std::string lower;
-  for (char c : name) lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  while (!lower.empty() && lower.back() == '.') lower.pop_back();
-  const std::string suffix = ".invalid";
-  return lower == "invalid" || (lower.size() > suffix.size() &&
-                                lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0);
 }
 
 }  // namespace
@@ -94,12 +62,9 @@ void FailNextWSAStartupForTests(int error) { failing_startup = error; }
 
 void RefuseNoInheritFlagForTests(bool refuse) { refusing_no_inherit = refuse; }
 
-bool ResolveHostName(const std::string& name, std::uint32_t& address) {
-  if (!Started()) return false;  // the lookups in the file too
-  if (ParseDottedAddress(name, address)) return true;
-  if (name.empty() || name.find('\0') != std::string::npos) return NotFound();
-  if (LookUpHostsFile(name, address)) return true;
-  if (UnderInvalid(name)) return NotFound();
+bool WinsockStarted() { return Started(); }
+
+bool SystemResolveHostName(const std::string& name, std::uint32_t& address) {
   ::addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;

@@ -1,3 +1,5 @@
+// The portable half of codepage.h: Windows-1252 case folding and comparison, the same on every
+// implementation (the conversions at the host's boundary are per-OS).
 #include "win/codepage.h"
 
 namespace win {

@@ -1,7 +1,10 @@
+// The portable half of paths.h: splitting Windows paths at their separators and the characters a
+// name may not hold, the same on every implementation (resolving a path is per-OS).
+#include "win/paths.h"
+
 #include <cstring>
 
 #include "win/codepage.h"
-#include "win/paths.h"
 
 namespace win {
 namespace {

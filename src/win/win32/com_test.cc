@@ -1,12 +1,12 @@
 // Result codes' texts on Windows are the system's, whose wording varies with its version and language
 // (Wine words some differently and has none for some result codes): checked against the system's own
 // message tables, not against a wording.
+#include "win/com.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
-
-#include "win/com.h"
 
 // clang-format off
 #include <windows.h>
