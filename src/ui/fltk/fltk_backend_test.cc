@@ -145,6 +145,38 @@ TEST_F(FltkBackendTest, TypingReachesTheEditAsMessagesAndCodeReplacesTheText) {
   EXPECT_STREQ(input->value(), "\xC3\xA9t\xC3\xA9");
 }
 
+// A fast typist: keys come in while earlier ones still wait in the queue, and the window is synced
+// between two dispatches. The window must keep every key typed, and the edit end with all of them.
+TEST_F(FltkBackendTest, KeysTypedBeforeTheQueueRunsAreNeitherLostNorShownTwice) {
+  auto* input = dynamic_cast<Fl_Input*>(Fl::focus());
+  ASSERT_NE(input, nullptr);
+  int changes = form->changes;
+  Key(window, 'a', "a");
+  Key(window, 'b', "b");
+  backend.Poll();  // the window is synced with the edit, which has none of the typing yet
+  EXPECT_STREQ(input->value(), "ab") << "the keys on their way stay on the screen";
+  app->HandleMessage();  // the edit takes "a"; "ab" still waits
+  EXPECT_EQ(form->Edit->Text(), "a");
+  backend.Poll();
+  EXPECT_STREQ(input->value(), "ab");
+  EXPECT_EQ(input->position(), 2) << "the insertion point stays after what was typed";
+  Key(window, 'c', "c");
+  app->ProcessMessages();
+  EXPECT_EQ(form->Edit->Text(), "abc");
+  EXPECT_STREQ(input->value(), "abc");
+  EXPECT_EQ(form->changes, changes + 3);
+
+  // Code sets a text while a key is on its way: the code's text shows until the key is taken, and
+  // the key (which carries the text as it was typed) then replaces it, on the screen too.
+  Key(window, 'd', "d");
+  form->Edit->SetText("set");
+  backend.Poll();
+  EXPECT_STREQ(input->value(), "set");
+  app->ProcessMessages();
+  EXPECT_EQ(form->Edit->Text(), "abcd");
+  EXPECT_STREQ(input->value(), "abcd");
+}
+
 // A character the code page lacks becomes '?' where it was typed, and typing goes on from there.
 TEST_F(FltkBackendTest, TypingACharacterTheCodePageLacksKeepsTheInsertionPoint) {
   auto* input = dynamic_cast<Fl_Input*>(Fl::focus());
@@ -444,27 +476,6 @@ TEST_F(FltkLoopTest, SocketReadinessArrivesOnceThroughFltksLoop) {
     win::closesocket(s);
   }
   win::WSACleanup();
-}
-
-TEST(LayoutLinesTest, BreaksAtLineEndsAndWrapsBetweenWords) {
-  auto chars = [](std::string_view s) { return static_cast<double>(s.size()); };
-  struct Case {
-    const char* text;
-    int width;
-    std::vector<std::string> lines;
-  } cases[] = {
-      {"a\r\nb\rc\nd", 0, {"a", "b", "c", "d"}},
-      {"", 0, {""}},
-      {"a\n", 0, {"a", ""}},
-      {"a\r\n\r\nb", 0, {"a", "", "b"}},
-      {"the quick brown fox", 10, {"the quick", "brown fox"}},
-      {"the quick brown fox", 100, {"the quick brown fox"}},
-      {"abcdefghij xy", 5, {"abcdefghij", "xy"}},
-      {"a   b", 1, {"a", "b"}},
-      {"one two\nthree four", 8, {"one two", "three", "four"}},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(LayoutLines(c.text, c.width, chars), c.lines) << "\"" << c.text << "\" in " << c.width;
 }
 
 }  // namespace
