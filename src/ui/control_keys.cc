@@ -8,8 +8,8 @@ bool EditKeepsKey(Key key) {
 }
 
 bool MemoKeepsKey(Key key) {
-  return key == Key::Up || key == Key::Down || key == Key::PageUp || key == Key::PageDown || key == Key::Home ||
-         key == Key::End;
+  return key == Key::Up || key == Key::Down || key == Key::PageUp || key == Key::PageDown ||
+         key == Key::Home || key == Key::End;
 }
 
 }  // namespace ui

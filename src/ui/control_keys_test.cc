@@ -12,12 +12,18 @@ TEST(ControlKeys, AnEditKeepsCaretKeysAndSpaceAMemoItsScrollingKeys) {
     const char* name;
     bool edit, memo;
   } cases[] = {
-      {Key::Tab, "Tab", false, false},        {Key::ShiftTab, "ShiftTab", false, false},
-      {Key::Enter, "Enter", false, false},    {Key::Escape, "Escape", false, false},
-      {Key::Space, "Space", true, false},     {Key::Up, "Up", false, true},
-      {Key::Down, "Down", false, true},       {Key::Left, "Left", true, false},
-      {Key::Right, "Right", true, false},     {Key::Home, "Home", true, true},
-      {Key::End, "End", true, true},          {Key::PageUp, "PageUp", false, true},
+      {Key::Tab, "Tab", false, false},
+      {Key::ShiftTab, "ShiftTab", false, false},
+      {Key::Enter, "Enter", false, false},
+      {Key::Escape, "Escape", false, false},
+      {Key::Space, "Space", true, false},
+      {Key::Up, "Up", false, true},
+      {Key::Down, "Down", false, true},
+      {Key::Left, "Left", true, false},
+      {Key::Right, "Right", true, false},
+      {Key::Home, "Home", true, true},
+      {Key::End, "End", true, true},
+      {Key::PageUp, "PageUp", false, true},
       {Key::PageDown, "PageDown", false, true},
   };
   for (const Case& c : cases) {

@@ -520,4 +520,12 @@ int FltkBackend::TextWidth(const TFont& font, const std::string& text) {
   return LineWidth(DisplayText(text));
 }
 
+int FltkBackend::WorkAreaWidth() {
+  OpenDisplay();
+  // The first screen's, where forms are centred: a message box wider than it would hide its text.
+  int x = 0, y = 0, w = 0, h = 0;
+  Fl::screen_work_area(x, y, w, h, 0);
+  return w;
+}
+
 }  // namespace ui

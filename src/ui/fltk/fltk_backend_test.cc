@@ -20,6 +20,7 @@
 #include "ui/fltk/fltk_test_input.h"
 #include "ui/fltk/fltk_widgets.h"
 #include "ui/forms.h"
+#include "ui/message_box.h"
 #include "ui/timer.h"
 #include "win/codepage.h"
 #include "win/winsock.h"
@@ -153,11 +154,11 @@ TEST_F(FltkBackendTest, KeysTypedBeforeTheQueueRunsAreNeitherLostNorShownTwice) 
   int changes = form->changes;
   Key(window, 'a', "a");
   Key(window, 'b', "b");
-  backend.Poll();  // the window is synced with the edit, which has none of the typing yet
+  backend.Poll();  // the loop looks before it dispatches: the edit has none of the typing yet
   EXPECT_STREQ(input->value(), "ab") << "the keys on their way stay on the screen";
   app->HandleMessage();  // the edit takes "a"; "ab" still waits
   EXPECT_EQ(form->Edit->Text(), "a");
-  backend.Poll();
+  backend.Poll();  // the window is synced with the edit's "a"
   EXPECT_STREQ(input->value(), "ab");
   EXPECT_EQ(input->position(), 2) << "the insertion point stays after what was typed";
   Key(window, 'c', "c");
@@ -340,6 +341,19 @@ TEST_F(FltkBackendTest, TheCloseBoxClosesOnlyAFormThatHasOne) {
   window->do_callback();
   app->ProcessMessages();
   EXPECT_TRUE(app->Terminated()) << "closing the main form ends the application";
+}
+
+// A box laid out for this screen fits on it: its long line is wrapped, not cut off at the screen's edge.
+TEST_F(FltkBackendTest, AMessageBoxWithALongLineFitsOnTheWorkArea) {
+  int x, y, work_width, h;
+  Fl::screen_work_area(x, y, work_width, h, 0);
+  EXPECT_EQ(backend.WorkAreaWidth(), work_width);
+  std::string text = "There was an error installing Vantiro.\r\r";
+  for (int i = 0; i < 8; ++i) text += "Be sure that you have closed any previous version that is running. ";
+  TMessageForm box(nullptr, text, "Setup", MB_OK | MB_ICONERROR);
+  EXPECT_LE(box.Width(), work_width);
+  EXPECT_LE(box.Message->Left() + box.Message->Width(), box.Width());
+  EXPECT_NE(box.Message->Caption(), text);
 }
 
 TEST_F(FltkBackendTest, TheErrorDisplayIsAModalWindowThatEnterAnswers) {
