@@ -16,7 +16,7 @@ bool PollSocketWatches(TApplication& app, int timeout_ms, std::optional<std::uin
     ids.push_back(w.id);
   }
   if (fds.empty()) return false;
-  if (win::WSAPoll(fds.data(), fds.size(), timeout_ms) <= 0) return false;
+  if (win::WSAPoll(fds.data(), static_cast<unsigned long>(fds.size()), timeout_ms) <= 0) return false;
   // Reported from the copies: SocketReady removes the watch from the list being read above.
   bool ready = false;
   for (size_t i = 0; i < fds.size(); ++i)
