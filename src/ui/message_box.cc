@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/application.h"
 #include "ui/text_lines.h"
+#include "ui/word_wrap.h"
 
 namespace ui {
 
@@ -16,35 +18,6 @@ constexpr int kLineHeight = 13;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kButtonGap = 6;
-
-// `line` broken into lines no wider than `limit` as `width` measures them: at spaces (which a break
-// drops), and inside a word only where the word alone is wider.
-template <typename Width>
-void WrapLine(const std::string& line, int limit, Width width, std::vector<std::string>& out) {
-  std::string current;
-  bool started = false;
-  size_t start = 0;
-  while (start <= line.size()) {
-    size_t end = std::min(line.find(' ', start), line.size());
-    std::string word = line.substr(start, end - start);
-    start = end + 1;
-    std::string joined = started ? current + " " + word : word;
-    if (!started || width(joined) <= limit) {
-      current = std::move(joined);
-      started = true;
-    } else {
-      out.push_back(std::move(current));
-      current = std::move(word);
-    }
-    while (current.size() > 1 && width(current) > limit) {
-      size_t fits = 1;
-      while (fits + 1 < current.size() && width(current.substr(0, fits + 1)) <= limit) ++fits;
-      out.push_back(current.substr(0, fits));
-      current.erase(0, fits);
-    }
-  }
-  out.push_back(std::move(current));
-}
 }  // namespace
 
 TMessageForm::TMessageForm(TComponent* owner, const std::string& text, const std::string& caption,
@@ -75,15 +48,14 @@ TMessageForm::TMessageForm(TComponent* owner, const std::string& text, const std
   // Size the box around the text as the system box does: lines stacked, icon at the left. Where the
   // screen is known, a line the box could not show within four fifths of its width is wrapped.
   Backend& backend = Application->GetBackend();
-  auto width_of = [&](const std::string& line) { return backend.TextWidth(FontUsed(), line); };
+  auto width_of = [&](std::string_view line) { return backend.TextWidth(FontUsed(), std::string(line)); };
   int text_left = IconKind == StockIcon::None ? kMargin + 6 : kMargin + kIconSize + kMargin;
   auto lines = SplitLines(text);
   std::string shown = text;
   if (int work = backend.WorkAreaWidth(); work > 0) {
     int limit = std::max(work * 4 / 5 - text_left - kMargin - 6, 100);
-    std::vector<std::string> wrapped;
-    for (const auto& line : lines) WrapLine(line, limit, width_of, wrapped);
-    if (wrapped.size() != lines.size()) {
+    std::vector<std::string> wrapped = WrapText(text, limit, width_of);
+    if (wrapped != lines) {
       lines = std::move(wrapped);
       shown = lines.front();
       for (size_t i = 1; i < lines.size(); ++i) shown += "\r\n" + lines[i];

@@ -10,6 +10,7 @@
 #include "ui/controls.h"
 #include "ui/fltk/fltk_widgets.h"
 #include "ui/forms.h"
+#include "ui/socket_poll.h"
 #include "win/winsock.h"
 
 namespace ui {
@@ -149,7 +150,7 @@ struct FltkBackend::State {
   void SyncChildren(TWinControl& parent, Fl_Group& group, int origin_x, int origin_y);
   void ApplyFocus(Peer& form_peer);
   void SyncSockets();
-  bool FocusedWidgetOwns(int key) const;
+  bool FocusedWidgetOwns(Key key) const;
   void RefocusAll() {
     for (Peer* f : forms) f->focus_pending = true;
   }
@@ -296,7 +297,7 @@ void FltkBackend::State::ApplyFocus(Peer& fp) {
   }
 }
 
-bool FltkBackend::State::FocusedWidgetOwns(int key) const {
+bool FltkBackend::State::FocusedWidgetOwns(Key key) const {
   for (Fl_Widget* w = Fl::focus(); w; w = w->parent()) {
     auto it = by_widget.find(w);
     if (it == by_widget.end()) continue;
@@ -318,7 +319,7 @@ int FltkBackend::State::Dispatch(int event, Fl_Window* window) {
     if (event == FL_KEYBOARD) {
       int key = Fl::event_key();
       std::optional<Key> k = FrameworkKey(key, Fl::event_state());
-      if (k && !instance->FocusedWidgetOwns(key)) {
+      if (k && !instance->FocusedWidgetOwns(*k)) {
         Application->InputKey(&form_window->form(), *k);
         return 1;
       }
@@ -355,14 +356,8 @@ void FltkBackend::State::DescriptorReady(int fd, void* data) {
   auto* state = static_cast<State*>(data);
   if (!Application) return;
   // Ask the socket layer what is ready, as the headless backend does, so both report the same bits.
-  std::vector<std::pair<int, short>> ready;
-  for (const auto& watch : Application->SocketWatches()) {
-    if (static_cast<int>(watch.socket) != fd) continue;
-    win::WSAPOLLFD p{watch.socket, watch.events, 0};
-    if (win::WSAPoll(&p, 1, 0) > 0 && p.revents) ready.emplace_back(watch.id, p.revents);
-  }
   // Each watch is one-shot: SocketReady drops it; FLTK stops watching at the next sync, outside its loop.
-  for (const auto& [id, revents] : ready) Application->SocketReady(id, revents);
+  PollSocketWatches(*Application, 0, static_cast<std::uintptr_t>(fd));
   state->sockets_dirty = true;
 }
 
@@ -523,6 +518,14 @@ int FltkBackend::TextWidth(const TFont& font, const std::string& text) {
   OpenDisplay();
   UseFont(font);
   return LineWidth(DisplayText(text));
+}
+
+int FltkBackend::WorkAreaWidth() {
+  OpenDisplay();
+  // The first screen's, where forms are centred: a message box wider than it would hide its text.
+  int x = 0, y = 0, w = 0, h = 0;
+  Fl::screen_work_area(x, y, w, h, 0);
+  return w;
 }
 
 }  // namespace ui

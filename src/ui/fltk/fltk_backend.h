@@ -35,6 +35,7 @@ class FltkBackend : public Backend {
   void ModalChanged() override;
   void SocketWatchesChanged() override;
   int TextWidth(const TFont& font, const std::string& text) override;
+  int WorkAreaWidth() override;
 
   struct State;
 

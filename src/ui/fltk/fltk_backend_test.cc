@@ -20,6 +20,7 @@
 #include "ui/fltk/fltk_test_input.h"
 #include "ui/fltk/fltk_widgets.h"
 #include "ui/forms.h"
+#include "ui/message_box.h"
 #include "ui/timer.h"
 #include "win/codepage.h"
 #include "win/winsock.h"
@@ -143,6 +144,38 @@ TEST_F(FltkBackendTest, TypingReachesTheEditAsMessagesAndCodeReplacesTheText) {
   form->Edit->SetText("\xE9t\xE9");
   app->ProcessMessages();
   EXPECT_STREQ(input->value(), "\xC3\xA9t\xC3\xA9");
+}
+
+// A fast typist: keys come in while earlier ones still wait in the queue, and the window is synced
+// between two dispatches. The window must keep every key typed, and the edit end with all of them.
+TEST_F(FltkBackendTest, KeysTypedBeforeTheQueueRunsAreNeitherLostNorShownTwice) {
+  auto* input = dynamic_cast<Fl_Input*>(Fl::focus());
+  ASSERT_NE(input, nullptr);
+  int changes = form->changes;
+  Key(window, 'a', "a");
+  Key(window, 'b', "b");
+  backend.Poll();  // the loop looks before it dispatches: the edit has none of the typing yet
+  EXPECT_STREQ(input->value(), "ab") << "the keys on their way stay on the screen";
+  app->HandleMessage();  // the edit takes "a"; "ab" still waits
+  EXPECT_EQ(form->Edit->Text(), "a");
+  backend.Poll();  // the window is synced with the edit's "a"
+  EXPECT_STREQ(input->value(), "ab");
+  EXPECT_EQ(input->position(), 2) << "the insertion point stays after what was typed";
+  Key(window, 'c', "c");
+  app->ProcessMessages();
+  EXPECT_EQ(form->Edit->Text(), "abc");
+  EXPECT_STREQ(input->value(), "abc");
+  EXPECT_EQ(form->changes, changes + 3);
+
+  // Code sets a text while a key is on its way: the code's text shows until the key is taken, and
+  // the key (which carries the text as it was typed) then replaces it, on the screen too.
+  Key(window, 'd', "d");
+  form->Edit->SetText("set");
+  backend.Poll();
+  EXPECT_STREQ(input->value(), "set");
+  app->ProcessMessages();
+  EXPECT_EQ(form->Edit->Text(), "abcd");
+  EXPECT_STREQ(input->value(), "abcd");
 }
 
 // A character the code page lacks becomes '?' where it was typed, and typing goes on from there.
@@ -310,6 +343,19 @@ TEST_F(FltkBackendTest, TheCloseBoxClosesOnlyAFormThatHasOne) {
   EXPECT_TRUE(app->Terminated()) << "closing the main form ends the application";
 }
 
+// A box laid out for this screen fits on it: its long line is wrapped, not cut off at the screen's edge.
+TEST_F(FltkBackendTest, AMessageBoxWithALongLineFitsOnTheWorkArea) {
+  int x, y, work_width, h;
+  Fl::screen_work_area(x, y, work_width, h, 0);
+  EXPECT_EQ(backend.WorkAreaWidth(), work_width);
+  std::string text = "There was an error installing Vantiro.\r\r";
+  for (int i = 0; i < 8; ++i) text += "Be sure that you have closed any previous version that is running. ";
+  TMessageForm box(nullptr, text, "Setup", MB_OK | MB_ICONERROR);
+  EXPECT_LE(box.Width(), work_width);
+  EXPECT_LE(box.Message->Left() + box.Message->Width(), box.Width());
+  EXPECT_NE(box.Message->Caption(), text);
+}
+
 TEST_F(FltkBackendTest, TheErrorDisplayIsAModalWindowThatEnterAnswers) {
   app->Title = "Backend test";
   bool shown = false, answered = false;
@@ -444,27 +490,6 @@ TEST_F(FltkLoopTest, SocketReadinessArrivesOnceThroughFltksLoop) {
     win::closesocket(s);
   }
   win::WSACleanup();
-}
-
-TEST(LayoutLinesTest, BreaksAtLineEndsAndWrapsBetweenWords) {
-  auto chars = [](std::string_view s) { return static_cast<double>(s.size()); };
-  struct Case {
-    const char* text;
-    int width;
-    std::vector<std::string> lines;
-  } cases[] = {
-      {"a\r\nb\rc\nd", 0, {"a", "b", "c", "d"}},
-      {"", 0, {""}},
-      {"a\n", 0, {"a", ""}},
-      {"a\r\n\r\nb", 0, {"a", "", "b"}},
-      {"the quick brown fox", 10, {"the quick", "brown fox"}},
-      {"the quick brown fox", 100, {"the quick brown fox"}},
-      {"abcdefghij xy", 5, {"abcdefghij", "xy"}},
-      {"a   b", 1, {"a", "b"}},
-      {"one two\nthree four", 8, {"one two", "three", "four"}},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(LayoutLines(c.text, c.width, chars), c.lines) << "\"" << c.text << "\" in " << c.width;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "ui/application.h"
 #include "ui/component.h"
 #include "ui/fltk/fltk.h"
 #include "ui/graphics.h"
@@ -23,9 +24,9 @@ struct FltkWidgetClass {
   // Copies the control's own state (text, colours, font, checked...) onto its widget. Runs after every
   // change of the control; position, size, visibility and activation are already set.
   std::function<void(TControl& control, Fl_Widget& widget)> update;
-  // Keys (FLTK key codes) the focused widget handles itself; every other key the framework gives a
-  // meaning to goes to the form. Empty: the widget handles none.
-  std::function<bool(int fl_key)> owns_key;
+  // Keys the focused widget handles itself (see ui/control_keys.h); every other key the framework gives
+  // a meaning to goes to the form. Empty: the widget handles none.
+  std::function<bool(Key key)> owns_key;
   // The widget is an Fl_Group that holds the widgets of the control's child controls.
   bool container = false;
 };
@@ -54,7 +55,7 @@ FltkWidgetClass SimpleWidgetClass(bool container = false) {
 }
 // The same, running the widget's Update() on a change of the control; `owns_key` as in FltkWidgetClass.
 template <class Widget, class Control>
-FltkWidgetClass UpdatingWidgetClass(std::function<bool(int)> owns_key = nullptr) {
+FltkWidgetClass UpdatingWidgetClass(std::function<bool(Key)> owns_key = nullptr) {
   FltkWidgetClass c = SimpleWidgetClass<Widget, Control>();
   c.update = [](TControl&, Fl_Widget& widget) { static_cast<Widget&>(widget).Update(); };
   c.owns_key = std::move(owns_key);
@@ -107,11 +108,6 @@ void UseFont(const TFont& font);
 
 // `text` (Windows-1252) as the display's UTF-8.
 std::string DisplayText(const std::string& text);
-
-// The lines of `text` (UTF-8) broken at CR LF, CR and LF; with `wrap_width` > 0 each line is also broken
-// between words so that it fits, a word longer than the width keeping a line of its own.
-std::vector<std::string> LayoutLines(std::string_view text, int wrap_width,
-                                     const std::function<double(std::string_view)>& measure);
 
 enum class TextAlign { Left, Center, Right };
 struct TextBox {

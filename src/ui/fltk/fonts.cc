@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "ui/fltk/fltk_widgets.h"
-#include "ui/text_lines.h"
+#include "ui/word_wrap.h"
 #include "win/codepage.h"
 
 namespace ui {
@@ -60,39 +60,6 @@ void UseFont(const TFont& font) {
 
 std::string DisplayText(const std::string& text) { return win::AnsiToUtf8(text); }
 
-std::vector<std::string> LayoutLines(std::string_view text, int wrap_width,
-                                     const std::function<double(std::string_view)>& measure) {
-  std::vector<std::string> hard = SplitLines(text);
-  if (wrap_width <= 0) return hard;
-
-  std::vector<std::string> out;
-  for (const std::string& line : hard) {
-    if (measure(line) <= wrap_width) {
-      out.push_back(line);
-      continue;
-    }
-    // Greedy: as many words as fit; the spaces at a break vanish.
-    std::string current;
-    size_t pos = 0;
-    while (pos < line.size()) {
-      size_t word_end = line.find(' ', pos);
-      if (word_end == std::string::npos) word_end = line.size();
-      std::string word = line.substr(pos, word_end - pos);
-      std::string candidate = current.empty() ? word : current + ' ' + word;
-      if (current.empty() || measure(candidate) <= wrap_width) {
-        current = candidate;
-      } else {
-        out.push_back(current);
-        current = word;
-      }
-      pos = word_end;
-      while (pos < line.size() && line[pos] == ' ') ++pos;
-    }
-    out.push_back(current);
-  }
-  return out;
-}
-
 int LineWidth(std::string_view text) {
   return static_cast<int>(std::ceil(fl_width(text.data(), static_cast<int>(text.size()))));
 }
@@ -120,8 +87,11 @@ int DrawLines(const std::vector<std::string>& lines, bool underline, Fl_Color co
 }
 
 std::vector<std::string> LinesFor(const std::string& text, const TextBox& box) {
-  return LayoutLines(DisplayText(text), box.wrap ? box.w : 0,
-                     [](std::string_view s) { return fl_width(s.data(), static_cast<int>(s.size())); });
+  // Broken in the code page, where a character is one byte, and measured as the display shows it.
+  std::vector<std::string> lines = WrapText(
+      text, box.wrap ? box.w : 0, [](std::string_view s) { return LineWidth(DisplayText(std::string(s))); });
+  for (std::string& line : lines) line = DisplayText(line);
+  return lines;
 }
 
 }  // namespace

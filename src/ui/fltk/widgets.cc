@@ -6,9 +6,11 @@
 #include <memory>
 
 #include "ui/application.h"
+#include "ui/control_keys.h"
 #include "ui/controls.h"
 #include "ui/fltk/fltk_widgets.h"
 #include "ui/forms.h"
+#include "ui/typing_reconciler.h"
 #include "win/codepage.h"
 
 namespace ui {
@@ -140,8 +142,8 @@ class EditWidget : public Fl_Input {
     cursor_color(FL_BLACK);
   }
 
-  // Brings the widget in line with the edit. The user's typing travels as messages: while some of it
-  // has not reached the edit yet, the widget keeps what the user sees, unless code set a new text.
+  // Brings the widget in line with the edit. While typing is on its way to the edit, the widget keeps
+  // what the user sees, unless code set a new text.
   void Update() {
     const TFont& font = edit_.FontUsed();
     FlFont f = MapFont(font);
@@ -153,16 +155,7 @@ class EditWidget : public Fl_Input {
     maximum_size(edit_.MaxLength > 0 ? edit_.MaxLength : 32767);
 
     const std::string& text = edit_.Text();
-    auto taken = std::find(sent_.begin(), sent_.end(), text);
-    if (taken != sent_.end()) {
-      sent_.erase(sent_.begin(), taken + 1);
-    } else if (!sent_.empty() && text == synced_ && Application && Application->PendingMessages() > 0) {
-      return;  // typing still on its way
-    } else {
-      sent_.clear();  // code set the text, or typing was refused: the edit's text wins
-    }
-    synced_ = text;
-    if (!sent_.empty()) return;
+    if (!typing_.ShowControlText(text, Application && Application->PendingMessages() > 0)) return;
     std::string shown = DisplayText(text);
     if (shown != value()) {
       value(shown.c_str());
@@ -189,19 +182,13 @@ class EditWidget : public Fl_Input {
     bool lost = false;
     std::string text = win::Utf8ToAnsi(typed, &lost);
     size_t caret = win::Utf8ToAnsi(typed.substr(0, static_cast<size_t>(self->position()))).size();
-    self->sent_.push_back(text);
+    self->typing_.Typed(text);
     if (Application) Application->InputText(&self->edit_, text, caret, lost);
   }
 
   TEdit& edit_;
-  std::vector<std::string> sent_;  // texts typed and posted, oldest first, not yet seen in the edit
-  std::string synced_;             // the edit's text when the widget last agreed with it
+  TypingReconciler typing_;
 };
-
-bool EditOwnsKey(int key) {
-  // Moving the cursor and typing a space are the edit's; Tab, Enter, Escape, Up and Down are the form's.
-  return key == FL_Left || key == FL_Right || key == FL_Home || key == FL_End || key == ' ';
-}
 
 // ---- TCheckBox
 
@@ -524,21 +511,16 @@ class MemoWidget : public Fl_Text_Display {
   int wrap_ = -1;
 };
 
-bool MemoOwnsKey(int key) {
-  return key == FL_Up || key == FL_Down || key == FL_Page_Up || key == FL_Page_Down || key == FL_Home ||
-         key == FL_End;
-}
-
 }  // namespace
 
 void RegisterStandardWidgets() {
   RegisterFltkWidgetClass<TLabel>(SimpleWidgetClass<LabelWidget, TLabel>());
-  RegisterFltkWidgetClass<TEdit>(UpdatingWidgetClass<EditWidget, TEdit>(EditOwnsKey));
+  RegisterFltkWidgetClass<TEdit>(UpdatingWidgetClass<EditWidget, TEdit>(EditKeepsKey));
   RegisterFltkWidgetClass<TCheckBox>(SimpleWidgetClass<CheckBoxWidget, TCheckBox>());
   RegisterFltkWidgetClass<TButton>(SimpleWidgetClass<ButtonWidget, TButton>());
   RegisterFltkWidgetClass<TPanel>(SimpleWidgetClass<PanelWidget, TPanel>(/*container=*/true));
   RegisterFltkWidgetClass<TImage>(UpdatingWidgetClass<ImageWidget, TImage>());
-  RegisterFltkWidgetClass<TMemo>(UpdatingWidgetClass<MemoWidget, TMemo>(MemoOwnsKey));
+  RegisterFltkWidgetClass<TMemo>(UpdatingWidgetClass<MemoWidget, TMemo>(MemoKeepsKey));
 }
 
 }  // namespace ui

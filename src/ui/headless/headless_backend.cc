@@ -1,9 +1,7 @@
 #include "ui/headless/headless_backend.h"
 
-#include <vector>
-
 #include "ui/forms.h"
-#include "win/winsock.h"
+#include "ui/socket_poll.h"
 
 namespace ui {
 
@@ -25,26 +23,10 @@ int HeadlessBackend::TextWidth(const TFont& font, const std::string& text) {
   return static_cast<int>(text.size()) * (font.PixelHeight() + 1) / 2;
 }
 
-bool HeadlessBackend::PollSockets(int timeout_ms) {
-  const auto& watches = Application->SocketWatches();
-  if (watches.empty()) return false;
-  std::vector<win::WSAPOLLFD> fds;
-  std::vector<int> ids;
-  for (const auto& w : watches) {
-    fds.push_back(win::WSAPOLLFD{w.socket, w.events, 0});
-    ids.push_back(w.id);
-  }
-  int ready = win::WSAPoll(fds.data(), static_cast<unsigned long>(fds.size()), timeout_ms);
-  if (ready <= 0) return false;
-  for (size_t i = 0; i < fds.size(); ++i)
-    if (fds[i].revents) Application->SocketReady(ids[i], fds[i].revents);
-  return true;
-}
-
-void HeadlessBackend::Poll() { PollSockets(0); }
+void HeadlessBackend::Poll() { PollSocketWatches(*Application, 0); }
 
 void HeadlessBackend::Wait(std::optional<Millis> deadline) {
-  if (PollSockets(0)) return;
+  if (PollSocketWatches(*Application, 0)) return;
   if (!script_.empty() && (!script_.front().ready || script_.front().ready())) {
     Step step = std::move(script_.front());
     script_.pop_front();
@@ -52,7 +34,7 @@ void HeadlessBackend::Wait(std::optional<Millis> deadline) {
     return;
   }
   bool sockets = !Application->SocketWatches().empty();
-  if (sockets && PollSockets(deadline ? 20 : socket_wait_limit_ms)) return;
+  if (sockets && PollSocketWatches(*Application, deadline ? 20 : socket_wait_limit_ms)) return;
   if (deadline) {
     if (*deadline > virtual_time_limit) throw HeadlessStalled{"virtual time ran past its limit"};
     clock_.AdvanceTo(*deadline);

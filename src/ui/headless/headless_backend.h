@@ -68,7 +68,6 @@ class HeadlessBackend : public Backend {
   int WorkAreaWidth() override { return work_area_width; }
 
  private:
-  bool PollSockets(int timeout_ms);
   struct Step {
     std::function<bool()> ready;
     std::function<void()> run;

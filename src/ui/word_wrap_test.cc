@@ -1,0 +1,48 @@
+// Lines as the system breaks them, measured in characters ('W' three wide, to show a character wider
+// than a whole line).
+#include "ui/word_wrap.h"
+
+#include <gtest/gtest.h>
+
+namespace ui {
+namespace {
+
+int Width(std::string_view s) {
+  int w = 0;
+  for (char c : s) w += c == 'W' ? 3 : 1;
+  return w;
+}
+
+TEST(WrapText, BreaksAtLineEndsAndBetweenWordsAndInsideWordsWiderThanALine) {
+  struct Case {
+    const char* text;
+    int limit;
+    std::vector<std::string> lines;
+  } cases[] = {
+      // Line ends alone (no limit).
+      {"a\r\nb\rc\nd", 0, {"a", "b", "c", "d"}},
+      {"", 0, {""}},
+      {"a\n", 0, {"a", ""}},
+      {"a\r\n\r\nb", 0, {"a", "", "b"}},
+      {"the quick brown fox", 0, {"the quick brown fox"}},
+      // Between words: as many as fit; the spaces at a break vanish, the others stay.
+      {"the quick brown fox", 10, {"the quick", "brown fox"}},
+      {"the quick brown fox", 100, {"the quick brown fox"}},
+      {"a   b", 1, {"a", "b"}},
+      {"a  b cdef", 5, {"a  b", "cdef"}},
+      {"  ab cd", 5, {"  ab", "cd"}},
+      {"ab cd ", 5, {"ab cd"}},  // a trailing space makes no empty line
+      {"one two\nthree four", 8, {"one two", "three", "four"}},
+      {"abc def\n\nx", 3, {"abc", "def", "", "x"}},
+      // Inside a word wider than a whole line; what is left of it starts the next line.
+      {"abcdefghij xy", 5, {"abcde", "fghij", "xy"}},
+      {"abcdefg xy", 5, {"abcde", "fg xy"}},
+      {"C:\\Program Files\\Vantiro", 10, {"C:\\Program", "Files\\Vant", "iro"}},
+      {"WW", 2, {"W", "W"}},  // at least one character a line
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WrapText(c.text, c.limit, Width), c.lines) << "\"" << c.text << "\" in " << c.limit;
+}
+
+}  // namespace
+}  // namespace ui
