@@ -153,8 +153,8 @@ void PaintPicture(Win32Context& context, TImage& image, DecodedPicture& picture,
                  DI_NORMAL);
 }
 
-void DrawDirectoryEntry(Win32Context& context, TDirectoryListBox& list, const std::vector<std::string>& entries,
-                        const DRAWITEMSTRUCT& item) {
+void DrawDirectoryEntry(Win32Context& context, TDirectoryListBox& list,
+                        const std::vector<std::string>& entries, const DRAWITEMSTRUCT& item) {
   HDC dc = item.hDC;
   RECT row = item.rcItem;
   ::FillRect(dc, &row, context.BrushFor(Rgb(list.ColorUsed())));

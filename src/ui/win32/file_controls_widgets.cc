@@ -24,7 +24,8 @@ struct ListPeer : Win32Peer {
 };
 
 void SetItemHeight(Win32Context& context, Win32Peer& p) {
-  ::SendMessageA(p.hwnd, LB_SETITEMHEIGHT, 0, context.Scale(static_cast<TDirectoryListBox&>(*p.control).ItemHeight));
+  ::SendMessageA(p.hwnd, LB_SETITEMHEIGHT, 0,
+                 context.Scale(static_cast<TDirectoryListBox&>(*p.control).ItemHeight));
 }
 
 Win32ControlClass DirectoryListClass() {

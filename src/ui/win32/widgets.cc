@@ -94,14 +94,14 @@ HWND CreateChildWindow(Win32Context& context, Win32Peer& p, HWND parent, const C
   int height = context.Scale(r.Height) + spec.extra_height;
   std::string text = spec.with_caption ? c.Caption() : std::string();
   context.setting_text = true;
-  HWND hwnd = spec.unicode ? ::CreateWindowExW(spec.ex_style, WideText(spec.window_class).c_str(),
-                                               WideText(text).c_str(), style, context.Scale(r.Left),
-                                               context.Scale(r.Top), context.Scale(r.Width), height, parent,
-                                               nullptr, context.module, nullptr)
-                           : ::CreateWindowExA(spec.ex_style, spec.window_class, text.c_str(), style,
-                                               context.Scale(r.Left), context.Scale(r.Top),
-                                               context.Scale(r.Width), height, parent, nullptr,
-                                               context.module, nullptr);
+  HWND hwnd =
+      spec.unicode
+          ? ::CreateWindowExW(spec.ex_style, WideText(spec.window_class).c_str(), WideText(text).c_str(),
+                              style, context.Scale(r.Left), context.Scale(r.Top), context.Scale(r.Width),
+                              height, parent, nullptr, context.module, nullptr)
+          : ::CreateWindowExA(spec.ex_style, spec.window_class, text.c_str(), style, context.Scale(r.Left),
+                              context.Scale(r.Top), context.Scale(r.Width), height, parent, nullptr,
+                              context.module, nullptr);
   context.setting_text = false;
   if (!hwnd) return nullptr;
   p.text = text;
@@ -121,6 +121,11 @@ Win32ControlClass WindowClass(ChildWindowSpec spec) {
     return CreateChildWindow(context, p, parent, spec);
   };
   return c;
+}
+
+// The window shows the control's caption.
+void SyncCaption(Win32Context& context, Win32Peer& p) {
+  if (p.control->Caption() != p.text) context.SetText(p, p.control->Caption());
 }
 
 // Clicks of a button or a check box (BN_CLICKED) are the framework's clicks.
@@ -170,17 +175,17 @@ Win32ControlClass LabelClass() {
     if (label.Alignment == taCenter) bounds.x -= (bounds.w - designed) / 2;
     if (label.Alignment == taRightJustify) bounds.x -= bounds.w - designed;
   };
-  c.sync = [](Win32Context& context, Win32Peer& p) {
-    if (p.control->Caption() != p.text) context.SetText(p, p.control->Caption());
-  };
+  c.sync = SyncCaption;
   c.command = [](Win32Context& context, Win32Peer& p, int code) {
     // A label with a click handler takes double clicks: its second click comes as STN_DBLCLK.
-    if (code == STN_CLICKED || code == STN_DBLCLK) Application->InputClick(p.control, context.SecondOfDouble());
+    if (code == STN_CLICKED || code == STN_DBLCLK)
+      Application->InputClick(p.control, context.SecondOfDouble());
   };
   c.color = [](TControl& control, HDC dc) {
     // Transparent: the parent's colour shows through.
     TColor background = control.ColorUsed();
-    if (static_cast<TLabel&>(control).Transparent && control.Parent()) background = control.Parent()->ColorUsed();
+    if (static_cast<TLabel&>(control).Transparent && control.Parent())
+      background = control.Parent()->ColorUsed();
     ::SetBkMode(dc, TRANSPARENT);
     return background;
   };
@@ -286,9 +291,8 @@ Win32ControlClass CheckBoxClass() {
   spec.with_caption = true;
   Win32ControlClass c = WindowClass(spec);
   c.sync = [](Win32Context& context, Win32Peer& p) {
-    TControl& control = *p.control;
-    if (control.Caption() != p.text) context.SetText(p, control.Caption());
-    WPARAM checked = static_cast<TCheckBox&>(control).Checked() ? BST_CHECKED : BST_UNCHECKED;
+    SyncCaption(context, p);
+    WPARAM checked = static_cast<TCheckBox&>(*p.control).Checked() ? BST_CHECKED : BST_UNCHECKED;
     if (static_cast<WPARAM>(::SendMessageA(p.hwnd, BM_GETCHECK, 0, 0)) != checked)
       ::SendMessageA(p.hwnd, BM_SETCHECK, checked, 0);
   };
@@ -305,9 +309,7 @@ Win32ControlClass ButtonClass() {
     spec.with_caption = true;
     return CreateChildWindow(context, p, parent, spec);
   };
-  c.sync = [](Win32Context& context, Win32Peer& p) {
-    if (p.control->Caption() != p.text) context.SetText(p, p.control->Caption());
-  };
+  c.sync = SyncCaption;
   c.command = ButtonCommand;
   c.color = TransparentText;
   return c;

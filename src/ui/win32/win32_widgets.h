@@ -60,9 +60,9 @@ struct RepaintKey {
   std::string caption;
   bool enabled = false;
   FontHandle font = nullptr;
-  int bevel = 0;                   // panels
-  int stock = 0;                   // pictures: the system icon drawn instead of a picture
-  const char* picture = nullptr;   // pictures: the encoded bytes
+  int bevel = 0;                  // panels
+  int stock = 0;                  // pictures: the system icon drawn instead of a picture
+  const char* picture = nullptr;  // pictures: the encoded bytes
   bool operator==(const RepaintKey&) const = default;
 };
 
@@ -76,10 +76,10 @@ struct Win32Peer {
   TControl* control = nullptr;
   const Win32ControlClass* control_class = nullptr;  // none: the control gets no window
   WindowHandle hwnd = nullptr;
-  std::string text;                    // the text last given to the window
-  FontHandle font = nullptr;           // the font last given to the window
-  std::optional<RepaintKey> look;      // what the window showed when last invalidated
-  std::vector<WindowHandle> order;     // containers: the children's stacking order last applied
+  std::string text;                 // the text last given to the window
+  FontHandle font = nullptr;        // the font last given to the window
+  std::optional<RepaintKey> look;   // what the window showed when last invalidated
+  std::vector<WindowHandle> order;  // containers: the children's stacking order last applied
 };
 
 // A picture decoded from its bytes over the colour behind it, kept until either changes.
@@ -171,8 +171,8 @@ struct Win32ControlClass {
   std::function<void(Win32Context&, Win32Peer&, const tagDRAWITEMSTRUCT&)> draw_item;
   // Adds what else the window shows of the control (a bevel, a picture) to its repaint key.
   std::function<void(TControl&, RepaintKey&)> add_to_look;
-  bool container = false;   // its window holds the windows of the control's children
-  bool takes_font = true;   // the window draws its text in the font it is given (WM_SETFONT)
+  bool container = false;  // its window holds the windows of the control's children
+  bool takes_font = true;  // the window draws its text in the font it is given (WM_SETFONT)
 };
 
 // Registers the control class for controls of type `type` (the exact class) and, through `accepts`,
@@ -199,11 +199,11 @@ void RegisterFileControlClasses();
 // What a control's child window is made of.
 struct ChildWindowSpec {
   const char* window_class = nullptr;
-  unsigned long style = 0;     // besides WS_CHILD and WS_CLIPSIBLINGS
+  unsigned long style = 0;  // besides WS_CHILD and WS_CLIPSIBLINGS
   unsigned long ex_style = 0;
-  int extra_height = 0;        // screen pixels added to the control's height
-  bool with_caption = false;   // the window starts with the control's caption as its text
-  bool unicode = false;        // a Unicode window (the text reaches it whole, and reads back whole)
+  int extra_height = 0;       // screen pixels added to the control's height
+  bool with_caption = false;  // the window starts with the control's caption as its text
+  bool unicode = false;       // a Unicode window (the text reaches it whole, and reads back whole)
 };
 // Makes the control's child window under `parent` at the control's place and records it in `peer`.
 WindowHandle CreateChildWindow(Win32Context& context, Win32Peer& peer, WindowHandle parent,
