@@ -118,7 +118,7 @@ class Win32BackendTest : public ::testing::Test {
   }
   void Press(HWND target, WPARAM key) {
     ::PostMessageA(target, WM_KEYDOWN, key, 1);
-    ::PostMessageA(target, WM_KEYUP, key, 0xC0000001);
+    ::PostMessageA(target, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
     Settle();
   }
 
