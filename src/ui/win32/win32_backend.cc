@@ -2,21 +2,14 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 #include <memory>
-#include <numeric>
 #include <set>
 #include <string>
-#include <string_view>
-#include <tuple>
-#include <unordered_map>
 #include <vector>
 
 #include "ui/application.h"
-#include "ui/controls.h"
-#include "ui/file_controls.h"
 #include "ui/forms.h"
-#include "win/codepage.h"
+#include "ui/win32/win32_widgets.h"
 #include "win/winsock.h"
 
 namespace {
@@ -28,9 +21,6 @@ constexpr short kPollReadable = win::POLLRDNORM, kPollWritable = win::POLLWRNORM
 #include <winsock2.h>
 #include <windows.h>
 #include <commctrl.h>
-#include <objidl.h>
-namespace Gdiplus { using std::min; using std::max; }  // its headers expect the macros NOMINMAX removes
-#include <gdiplus.h>
 #include "win/win32/undef_windows.h"
 // clang-format on
 
@@ -38,58 +28,16 @@ namespace ui {
 
 namespace {
 
-enum class Kind { None, Form, Label, Edit, Memo, CheckBox, Button, Panel, Image, DirList, DriveBox };
-
-// What the backend keeps for one control (in TControl::BackendPeer).
-struct Peer {
-  TControl* control = nullptr;
-  Kind kind = Kind::None;
-  HWND hwnd = nullptr;
-  std::string text;            // the text last given to the window
-  HFONT font = nullptr;        // the font last given to the window
-  std::string look;            // what the window showed when last invalidated
-  std::vector<HWND> order;     // containers: the children's stacking order last applied
-  bool focus_pending = false;  // forms: the framework moved the focus and the window has not followed
-  // Edits: texts typed and posted, oldest first, not yet seen in the edit; and the edit's text when
-  // the window last agreed with it (typing travels as messages).
-  std::vector<std::string> sent;
-  std::string synced;
-  // Images: the picture decoded (on its first paint) from the bytes and over the colour it names.
-  HBITMAP bitmap = nullptr;
-  int bitmap_w = 0, bitmap_h = 0;
-  const char* decoded_source = nullptr;
-  COLORREF decoded_behind = 0;
-  // Lists: the entries and directory shown.
-  std::vector<std::string> items;
-  std::string directory;
+// What the backend keeps for a form.
+struct FormPeer : Win32Peer {
+  bool focus_pending = false;  // the framework moved the focus and the window has not followed
 };
 
-Peer* PeerOf(const TControl& control) { return static_cast<Peer*>(control.BackendPeer); }
+FormPeer* AsForm(Win32Peer* p) { return dynamic_cast<FormPeer*>(p); }
 
-Kind KindOf(TControl& c) {
-  if (dynamic_cast<TForm*>(&c)) return Kind::Form;
-  if (dynamic_cast<TDirectoryListBox*>(&c)) return Kind::DirList;
-  if (dynamic_cast<TDriveComboBox*>(&c)) return Kind::DriveBox;
-  if (dynamic_cast<TMemo*>(&c)) return Kind::Memo;
-  if (dynamic_cast<TEdit*>(&c)) return Kind::Edit;
-  if (dynamic_cast<TCheckBox*>(&c)) return Kind::CheckBox;
-  if (dynamic_cast<TButton*>(&c)) return Kind::Button;
-  if (dynamic_cast<TPanel*>(&c)) return Kind::Panel;
-  if (dynamic_cast<TLabel*>(&c)) return Kind::Label;
-  if (dynamic_cast<TImage*>(&c)) return Kind::Image;
-  return Kind::None;
-}
+Win32Peer* PeerOf(const TControl& control) { return static_cast<Win32Peer*>(control.BackendPeer); }
 
 constexpr char kApplicationClass[] = "VantiroSetupApplication";
-constexpr char kFormClass[] = "VantiroSetupForm";
-constexpr char kPanelClass[] = "VantiroSetupPanel";
-constexpr char kImageClass[] = "VantiroSetupImage";
-constexpr int kDropDownRows = 8;  // entries a drive box shows when dropped
-
-COLORREF Rgb(TColor color) {
-  if (color & 0x80000000u) return ::GetSysColor(static_cast<int>(color & 0xFF));
-  return color & 0xFFFFFF;
-}
 
 // The framework's meaning of a key press, when it has one.
 std::optional<Key> FrameworkKey(WPARAM vk) {
@@ -125,87 +73,47 @@ std::optional<Key> FrameworkKey(WPARAM vk) {
   }
 }
 
-// The text in the code page. Read wide and converted here, so that `lost` can tell a character the code
-// page lacks (it became '?') from a '?' that was typed.
-std::string WindowText(HWND hwnd, bool* lost = nullptr) {
-  int length = ::GetWindowTextLengthW(hwnd);
-  std::u16string text(static_cast<size_t>(std::max(0, length)) + 1, u'\0');
-  int got = ::GetWindowTextW(hwnd, reinterpret_cast<wchar_t*>(text.data()), length + 1);
-  text.resize(static_cast<size_t>(std::max(0, got)));
-  return win::WideCharToMultiByte(CP_ACP, text, lost);
-}
-
-// `text` in the code page, as the wide text of a Unicode window.
-std::wstring WideText(const std::string& text) {
-  std::u16string wide = win::MultiByteToWideChar(CP_ACP, text);
-  return std::wstring(wide.begin(), wide.end());
-}
-
-struct GdiPlus;
 LRESULT CALLBACK ApplicationProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ContainerProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ImageProc(HWND, UINT, WPARAM, LPARAM);
 
 }  // namespace
 
-struct Win32Backend::State {
-  explicit State(Clock& c) : clock(c) {}
+struct Win32Backend::State : Win32Context {
+  explicit State(Clock& c) : clock(c) { module = ::GetModuleHandleA(nullptr); }
 
   Clock& clock;
-  HINSTANCE module = ::GetModuleHandleA(nullptr);
   HWND application_window = nullptr;
   HICON icon_large = nullptr, icon_small = nullptr;
-  int dpi = 96;
-  std::vector<Peer*> forms;  // forms that have a window
-  std::set<Peer*> peers;
-  std::unordered_map<HWND, Peer*> by_hwnd;
-  bool dirty = true;
-  bool setting_text = false;  // our own SetWindowText: the change notifications are not the user's
+  std::vector<FormPeer*> forms;  // forms that have a window
+  std::set<Win32Peer*> peers;
   HWND last_focus = nullptr;
   // The latest left-button press, by the system's time and screen place, and whether it was the
-  // second (or later) press of a double click; `in_press` while a mouse message is being dispatched.
+  // second (or later) press of a double click (`in_press` and `second_press` are the context's).
   DWORD press_time = 0;
   POINT press_at{};
-  bool pressed_before = false, second_press = false, in_press = false;
+  bool pressed_before = false;
   std::set<WPARAM> keys_taken;  // key presses given to the framework: their releases are ours too
-  std::map<std::tuple<std::string, int, bool, bool, bool, int>, HFONT> fonts;
-  std::map<COLORREF, HBRUSH> brushes;
   HANDLE socket_event = nullptr;
   std::set<std::uintptr_t> selected_sockets;  // sockets tied to socket_event
-  std::unique_ptr<GdiPlus> gdiplus = std::make_unique<GdiPlus>();
   int box_pumps = 0;  // the framework's messages being dispatched from inside a system message box
 
   static State* instance;  // window procedures have no other way in
 
-  int Scale(int pixels) const { return ::MulDiv(pixels, dpi, 96); }
-  HFONT FontFor(const TFont& font);
-  HBRUSH BrushFor(COLORREF color);
-  Peer* PeerOfWindow(HWND hwnd) const {
-    auto it = by_hwnd.find(hwnd);
-    return it == by_hwnd.end() ? nullptr : it->second;
-  }
-
   void EnsureApplicationWindow();
   void ShowApplicationWindow();
-  Peer* EnsurePeer(TControl& control);
-  Peer* EnsureFormPeer(TForm& form);
-  HWND CreateControlWindow(Peer& peer, HWND parent);
-  void DeletePeer(Peer* peer);
+  Win32Peer* EnsurePeer(TControl& control);
+  FormPeer* EnsureFormPeer(TForm& form);
+  void DeletePeer(Win32Peer* peer);
   void ForgetWindowsUnder(HWND hwnd);
 
   void SyncAll();
-  void SyncForm(Peer& form_peer);
+  void SyncForm(FormPeer& form_peer);
   void SyncChildren(TWinControl& parent, HWND parent_window);
-  void SyncControl(Peer& peer);
-  void SyncEdit(Peer& peer, TEdit& edit);
-  void SyncDirList(Peer& peer, TDirectoryListBox& list);
-  void SyncDriveBox(Peer& peer, TDriveComboBox& box);
-  void DecodePicture(Peer& peer, TImage& image, COLORREF behind);
-  void SetText(Peer& peer, const std::string& text);
-  void GrowToText(Peer& label, int& width, int& height);
-  void ApplyFocus(Peer& form_peer);
+  void SyncControl(Win32Peer& peer);
+  void ApplyFocus(FormPeer& form_peer);
   void RefocusAll() {
-    for (Peer* f : forms) f->focus_pending = true;
+    for (FormPeer* f : forms) f->focus_pending = true;
   }
   void EnableForms(const TForm* leaving);
   // The taskbar entry minimised: the forms go with it; restored: they come back, the top one active.
@@ -217,143 +125,16 @@ struct Win32Backend::State {
   void Pump();
   void ArmBoxPump();
   void NoticePress(const MSG& msg);
-  // The input being dispatched is the second click of a double click (a click on a control that was
-  // not under the first one then does nothing).
-  bool SecondOfDouble() const { return in_press && second_press; }
   bool TakeKey(const MSG& msg);
-  bool OwnsKey(Peer& focused, WPARAM vk);
   void NoticeFocus();
   bool PollSockets();
 
-  LRESULT Command(Peer& peer, int code);
-  LRESULT ControlColor(HDC dc, Peer& peer);
+  LRESULT Command(Win32Peer& peer, int code);
+  LRESULT ControlColor(HDC dc, Win32Peer& peer);
   bool DrawItem(const DRAWITEMSTRUCT& item);
-  void PaintPanel(Peer& peer, HDC dc);
-  void PaintImage(Peer& peer, HDC dc);
-  void DrawScaled(HDC dc, HDC picture, int width, int height);
-  void DrawFolder(HDC dc, int x, int y, bool open);
 };
 
 Win32Backend::State* Win32Backend::State::instance = nullptr;
-
-// ---- fonts, brushes, pictures
-
-HFONT Win32Backend::State::FontFor(const TFont& f) {
-  auto key = std::make_tuple(f.Name, f.Height, f.Bold, f.Italic, f.Underline, f.Charset);
-  auto it = fonts.find(key);
-  if (it != fonts.end()) return it->second;
-  // Negative: the characters' height; positive: the cell's. Either is pixels of a 96-dpi layout, scaled
-  // down to whole pixels: a font never grows beyond the layout's proportions, so text broken into lines
-  // for its control at 96 dpi still fits (8 points: 11 pixels at 96 dpi, 16 at 144, as Windows has it).
-  int magnitude = (f.Height < 0 ? -f.Height : f.Height) * dpi / 96;
-  int height = f.Height < 0 ? -magnitude : magnitude;
-  HFONT font = ::CreateFontA(height, 0, 0, 0, f.Bold ? FW_BOLD : FW_NORMAL, f.Italic, f.Underline, FALSE,
-                             static_cast<DWORD>(f.Charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, f.Name.c_str());
-  if (!font) font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
-  fonts[key] = font;
-  return font;
-}
-
-HBRUSH Win32Backend::State::BrushFor(COLORREF color) {
-  auto it = brushes.find(color);
-  if (it != brushes.end()) return it->second;
-  return brushes[color] = ::CreateSolidBrush(color);
-}
-
-namespace {
-
-// GDI+, loaded on the first picture rather than imported: a program shown without pictures (or a
-// system without GDI+) starts without it.
-struct GdiPlus {
-  using Startup = decltype(&Gdiplus::GdiplusStartup);
-  using Shutdown = decltype(&Gdiplus::GdiplusShutdown);
-  using FromStream = decltype(&Gdiplus::DllExports::GdipCreateBitmapFromStream);
-  using Width = decltype(&Gdiplus::DllExports::GdipGetImageWidth);
-  using Height = decltype(&Gdiplus::DllExports::GdipGetImageHeight);
-  using ToBitmap = decltype(&Gdiplus::DllExports::GdipCreateHBITMAPFromBitmap);
-  using Dispose = decltype(&Gdiplus::DllExports::GdipDisposeImage);
-
-  HMODULE module = nullptr;
-  ULONG_PTR token = 0;
-  Shutdown shutdown = nullptr;
-  FromStream from_stream = nullptr;
-  Width width = nullptr;
-  Height height = nullptr;
-  ToBitmap to_bitmap = nullptr;
-  Dispose dispose = nullptr;
-
-  template <class F>
-  void Find(F& f, const char* name) {
-    f = reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-  }
-  bool Start() {
-    if (token) return true;
-    if (!module) module = ::LoadLibraryA("gdiplus.dll");
-    if (!module) return false;
-    Startup startup = nullptr;
-    Find(startup, "GdiplusStartup");
-    Find(shutdown, "GdiplusShutdown");
-    Find(from_stream, "GdipCreateBitmapFromStream");
-    Find(width, "GdipGetImageWidth");
-    Find(height, "GdipGetImageHeight");
-    Find(to_bitmap, "GdipCreateHBITMAPFromBitmap");
-    Find(dispose, "GdipDisposeImage");
-    if (!startup || !shutdown || !from_stream || !width || !height || !to_bitmap || !dispose) return false;
-    Gdiplus::GdiplusStartupInput input;
-    if (startup(&token, &input, nullptr) != Gdiplus::Ok) token = 0;
-    return token != 0;
-  }
-  ~GdiPlus() {
-    if (token) shutdown(token);
-    if (module) ::FreeLibrary(module);
-  }
-
-  // Decodes a PNG (or any picture GDI+ reads) into a bitmap, transparent parts on `background`.
-  HBITMAP Decode(std::string_view bytes, COLORREF background, int& picture_width, int& picture_height) {
-    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-    if (!memory) return nullptr;
-    std::copy(bytes.begin(), bytes.end(), static_cast<char*>(::GlobalLock(memory)));
-    ::GlobalUnlock(memory);
-    IStream* stream = nullptr;
-    if (::CreateStreamOnHGlobal(memory, TRUE, &stream) != S_OK) {
-      ::GlobalFree(memory);
-      return nullptr;
-    }
-    Gdiplus::GpBitmap* picture = nullptr;
-    HBITMAP bitmap = nullptr;
-    if (from_stream(stream, &picture) == Gdiplus::Ok) {
-      UINT w = 0, h = 0;
-      width(picture, &w);
-      height(picture, &h);
-      Gdiplus::ARGB argb =
-          0xFF000000u | (GetRValue(background) << 16) | (GetGValue(background) << 8) | GetBValue(background);
-      if (to_bitmap(picture, &bitmap, argb) != Gdiplus::Ok) bitmap = nullptr;
-      picture_width = static_cast<int>(w);
-      picture_height = static_cast<int>(h);
-      dispose(picture);
-    }
-    stream->Release();
-    return bitmap;
-  }
-};
-
-}  // namespace
-
-// The picture is decoded when it is first painted, not when its window is made: loading GDI+ and
-// decoding cost as much as the rest of the start-up, and the first form shown need not wait for a
-// picture on a form behind it.
-void Win32Backend::State::DecodePicture(Peer& p, TImage& image, COLORREF behind) {
-  std::string_view data = image.PictureData();
-  if (p.decoded_source == data.data() && p.decoded_behind == behind) return;
-  p.decoded_source = data.data();
-  p.decoded_behind = behind;
-  if (p.bitmap) ::DeleteObject(p.bitmap);
-  p.bitmap = nullptr;
-  if (data.empty()) return;
-  // A picture that cannot be read shows as nothing, as an empty picture would.
-  if (gdiplus->Start()) p.bitmap = gdiplus->Decode(data, behind, p.bitmap_w, p.bitmap_h);
-}
 
 // ---- windows for forms and controls
 
@@ -372,13 +153,12 @@ void Win32Backend::State::ShowApplicationWindow() {
   if (!::IsWindowVisible(application_window)) ::ShowWindow(application_window, SW_SHOWNOACTIVATE);
 }
 
-Peer* Win32Backend::State::EnsureFormPeer(TForm& form) {
-  if (Peer* p = PeerOf(form)) return p;
+FormPeer* Win32Backend::State::EnsureFormPeer(TForm& form) {
+  if (Win32Peer* p = PeerOf(form)) return AsForm(p);
   EnsureApplicationWindow();
-  auto* p = new Peer;
+  auto* p = new FormPeer;
   p->control = &form;
-  p->kind = Kind::Form;
-  form.BackendPeer = p;
+  form.BackendPeer = static_cast<Win32Peer*>(p);
   peers.insert(p);
 
   DWORD style = WS_CLIPCHILDREN, ex_style = 0;
@@ -408,9 +188,9 @@ Peer* Win32Backend::State::EnsureFormPeer(TForm& form) {
   }
   RECT r{0, 0, Scale(form.ClientWidth()), Scale(form.ClientHeight())};
   ::AdjustWindowRectEx(&r, style, FALSE, ex_style);
-  p->hwnd =
-      ::CreateWindowExA(ex_style, kFormClass, form.Caption().c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
-                        r.right - r.left, r.bottom - r.top, application_window, nullptr, module, nullptr);
+  p->hwnd = ::CreateWindowExA(ex_style, kFormWindowClass, form.Caption().c_str(), style, CW_USEDEFAULT,
+                              CW_USEDEFAULT, r.right - r.left, r.bottom - r.top, application_window, nullptr,
+                              module, nullptr);
   p->text = form.Caption();
   by_hwnd[p->hwnd] = p;
   if (icon_large) ::SendMessageA(p->hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_large));
@@ -419,110 +199,20 @@ Peer* Win32Backend::State::EnsureFormPeer(TForm& form) {
   return p;
 }
 
-Peer* Win32Backend::State::EnsurePeer(TControl& control) {
-  if (Peer* p = PeerOf(control)) return p;
-  auto* p = new Peer;
+Win32Peer* Win32Backend::State::EnsurePeer(TControl& control) {
+  if (Win32Peer* p = PeerOf(control)) return p;
+  const Win32ControlClass* control_class = FindWin32ControlClass(control);
+  Win32Peer* p =
+      control_class && control_class->new_peer ? control_class->new_peer().release() : new Win32Peer;
   p->control = &control;
-  p->kind = KindOf(control);
+  p->control_class = control_class;
   control.BackendPeer = p;
   peers.insert(p);
   return p;
 }
 
-HWND Win32Backend::State::CreateControlWindow(Peer& p, HWND parent) {
-  TControl& c = *p.control;
-  DWORD style = WS_CHILD | WS_CLIPSIBLINGS, ex_style = 0;
-  const char* window_class = nullptr;
-  TRect r = c.BoundsRect();
-  int height = Scale(r.Height);
-  switch (p.kind) {
-    case Kind::Label: {
-      auto& label = static_cast<TLabel&>(c);
-      window_class = "STATIC";
-      style |= SS_NOPREFIX;
-      if (label.Alignment == taCenter)
-        style |= SS_CENTER;
-      else if (label.Alignment == taRightJustify)
-        style |= SS_RIGHT;
-      else
-        style |= label.WordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP;
-      // Without a click handler the label lets clicks through to what lies below, as a drawn one does.
-      if (label.OnClick) style |= SS_NOTIFY;
-      break;
-    }
-    case Kind::Edit:
-      window_class = "EDIT";
-      style |= ES_AUTOHSCROLL;
-      ex_style |= WS_EX_CLIENTEDGE;
-      break;
-    case Kind::Memo: {
-      auto& memo = static_cast<TMemo&>(c);
-      window_class = "EDIT";
-      style |= ES_MULTILINE | ES_AUTOVSCROLL;
-      if (memo.ReadOnly) style |= ES_READONLY;
-      if (memo.ScrollBars == ssVertical || memo.ScrollBars == ssBoth) style |= WS_VSCROLL;
-      if (memo.ScrollBars == ssHorizontal || memo.ScrollBars == ssBoth) style |= WS_HSCROLL;
-      if (!memo.WordWrap) style |= ES_AUTOHSCROLL;
-      ex_style |= WS_EX_CLIENTEDGE;
-      break;
-    }
-    case Kind::CheckBox:
-      // Not an automatic check box: the framework toggles it, the window shows what it says.
-      window_class = "BUTTON";
-      style |= BS_CHECKBOX;
-      break;
-    case Kind::Button:
-      window_class = "BUTTON";
-      style |= static_cast<TButton&>(c).Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
-      break;
-    case Kind::Panel:
-      window_class = kPanelClass;
-      style |= WS_CLIPCHILDREN;
-      break;
-    case Kind::Image:
-      window_class = kImageClass;
-      break;
-    case Kind::DirList:
-      window_class = "LISTBOX";
-      style |= LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL;
-      ex_style |= WS_EX_CLIENTEDGE;
-      break;
-    case Kind::DriveBox:
-      window_class = "COMBOBOX";
-      style |= CBS_DROPDOWNLIST | WS_VSCROLL;
-      // A drop-down list's window height includes its list.
-      height += Scale(16 * kDropDownRows);
-      break;
-    case Kind::Form:
-    case Kind::None:
-      return nullptr;
-  }
-  std::string text =
-      p.kind == Kind::Edit || p.kind == Kind::Label || p.kind == Kind::CheckBox || p.kind == Kind::Button
-          ? c.Caption()
-          : std::string();
-  setting_text = true;
-  // A one-line edit is a Unicode window: what the person types reaches it whole, and reading it back
-  // can tell a character the code page lacks from a '?' that was typed (an ANSI edit would have
-  // changed the first into '?' or a look-alike letter already).
-  HWND hwnd = p.kind == Kind::Edit
-                  ? ::CreateWindowExW(ex_style, L"EDIT", WideText(text).c_str(), style, Scale(r.Left),
-                                      Scale(r.Top), Scale(r.Width), height, parent, nullptr, module, nullptr)
-                  : ::CreateWindowExA(ex_style, window_class, text.c_str(), style, Scale(r.Left),
-                                      Scale(r.Top), Scale(r.Width), height, parent, nullptr, module, nullptr);
-  setting_text = false;
-  if (!hwnd) return nullptr;
-  p.text = text;
-  p.synced = text;
-  p.hwnd = hwnd;
-  by_hwnd[hwnd] = &p;
-  if (p.kind == Kind::DirList)
-    ::SendMessageA(hwnd, LB_SETITEMHEIGHT, 0, Scale(static_cast<TDirectoryListBox&>(c).ItemHeight));
-  return hwnd;
-}
-
 void Win32Backend::State::ForgetWindowsUnder(HWND hwnd) {
-  for (Peer* p : peers)
+  for (Win32Peer* p : peers)
     if (p->hwnd && p->hwnd != hwnd && ::IsChild(hwnd, p->hwnd)) {
       by_hwnd.erase(p->hwnd);
       p->hwnd = nullptr;
@@ -530,15 +220,14 @@ void Win32Backend::State::ForgetWindowsUnder(HWND hwnd) {
     }
 }
 
-void Win32Backend::State::DeletePeer(Peer* p) {
-  if (p->kind == Kind::Form) forms.erase(std::remove(forms.begin(), forms.end(), p), forms.end());
+void Win32Backend::State::DeletePeer(Win32Peer* p) {
+  if (FormPeer* f = AsForm(p)) forms.erase(std::remove(forms.begin(), forms.end(), f), forms.end());
   if (p->hwnd) {
     // The children's windows go with this one: their controls get new ones if they live on.
     ForgetWindowsUnder(p->hwnd);
     by_hwnd.erase(p->hwnd);
     ::DestroyWindow(p->hwnd);
   }
-  if (p->bitmap) ::DeleteObject(p->bitmap);
   peers.erase(p);
   delete p;
   dirty = true;
@@ -548,17 +237,17 @@ void Win32Backend::State::DeletePeer(Peer* p) {
 
 void Win32Backend::State::SyncAll() {
   if (!dirty) {
-    for (Peer* f : forms)
+    for (FormPeer* f : forms)
       if (f->focus_pending) ApplyFocus(*f);
     return;
   }
   dirty = false;
-  for (Peer* f : std::vector<Peer*>(forms)) SyncForm(*f);
-  for (Peer* f : forms)
+  for (FormPeer* f : std::vector<FormPeer*>(forms)) SyncForm(*f);
+  for (FormPeer* f : forms)
     if (f->focus_pending) ApplyFocus(*f);
 }
 
-void Win32Backend::State::SyncForm(Peer& fp) {
+void Win32Backend::State::SyncForm(FormPeer& fp) {
   auto& form = static_cast<TForm&>(*fp.control);
   if (form.Caption() != fp.text) SetText(fp, form.Caption());
   RECT client;
@@ -571,7 +260,8 @@ void Win32Backend::State::SyncForm(Peer& fp) {
     ::SetWindowPos(fp.hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  std::string look = std::to_string(form.ColorUsed());
+  RepaintKey look;
+  look.color = form.ColorUsed();
   if (look != fp.look) {
     fp.look = look;
     ::InvalidateRect(fp.hwnd, nullptr, TRUE);
@@ -580,33 +270,25 @@ void Win32Backend::State::SyncForm(Peer& fp) {
 }
 
 void Win32Backend::State::SyncChildren(TWinControl& parent, HWND parent_window) {
-  Peer* parent_peer = PeerOf(parent);
+  Win32Peer* parent_peer = PeerOf(parent);
   std::vector<HWND> order;
   for (TControl* c : parent.Controls()) {
-    Peer* p = EnsurePeer(*c);
-    if (p->kind == Kind::None) continue;
+    Win32Peer* p = EnsurePeer(*c);
+    const Win32ControlClass* control_class = p->control_class;
+    if (!control_class) continue;
     // A control gets its window when it is first shown: the panels a form shows later (and what they
     // hold) cost the start-up nothing.
     if (!p->hwnd && !c->Visible()) continue;
-    if (!p->hwnd && !CreateControlWindow(*p, parent_window)) continue;
+    if (!p->hwnd && !control_class->create(*this, *p, parent_window)) continue;
     if (::GetParent(p->hwnd) != parent_window) ::SetParent(p->hwnd, parent_window);
     order.push_back(p->hwnd);
     TRect r = c->BoundsRect();
     RECT now;
     ::GetWindowRect(p->hwnd, &now);
     ::MapWindowPoints(HWND_DESKTOP, parent_window, reinterpret_cast<POINT*>(&now), 2);
-    int x = Scale(r.Left), y = Scale(r.Top), w = Scale(r.Width), h = Scale(r.Height);
-    if (p->kind == Kind::Label) {
-      int designed = w;
-      GrowToText(*p, w, h);
-      TAlignment alignment = static_cast<TLabel*>(c)->Alignment;
-      if (alignment == taCenter) x -= (w - designed) / 2;
-      if (alignment == taRightJustify) x -= w - designed;
-    }
-    if (p->kind == Kind::DriveBox) {
-      h = now.bottom - now.top;  // the box keeps the height its font gives it
-      if (::SendMessageA(p->hwnd, CB_GETDROPPEDSTATE, 0, 0)) h = 0;
-    }
+    WindowBounds b{Scale(r.Left), Scale(r.Top), Scale(r.Width), Scale(r.Height)};
+    if (control_class->place) control_class->place(*this, *p, b);
+    int x = b.x, y = b.y, w = b.w, h = b.h;
     if (now.left != x || now.top != y || now.right - now.left != w || (h && now.bottom - now.top != h))
       ::SetWindowPos(p->hwnd, nullptr, x, y, w, h ? h : now.bottom - now.top, SWP_NOZORDER | SWP_NOACTIVATE);
     // A control under a visible panel stays visible to the framework, but neither Tab nor the mouse
@@ -616,7 +298,7 @@ void Win32Backend::State::SyncChildren(TWinControl& parent, HWND parent_window) 
     if (shown != visible) ::ShowWindow(p->hwnd, shown ? SW_SHOWNA : SW_HIDE);
     if (c->Enabled() != (::IsWindowEnabled(p->hwnd) != 0)) ::EnableWindow(p->hwnd, c->Enabled());
     SyncControl(*p);
-    if (p->kind == Kind::Panel) SyncChildren(static_cast<TWinControl&>(*c), p->hwnd);
+    if (control_class->container) SyncChildren(static_cast<TWinControl&>(*c), p->hwnd);
   }
   // The framework lists children bottom first; Windows stacks the first child on top.
   if (parent_peer && parent_peer->order != order) {
@@ -627,159 +309,48 @@ void Win32Backend::State::SyncChildren(TWinControl& parent, HWND parent_window) 
   }
 }
 
-void Win32Backend::State::GrowToText(Peer& p, int& width, int& height) {
-  // A label that does not wrap shows all of its text, as one that sizes itself to its text does: the
-  // layout's size was taken with the designer's font, and the one here may be a pixel or two wider.
-  auto& label = static_cast<TLabel&>(*p.control);
-  if (label.WordWrap || label.Caption().empty()) return;
-  HDC dc = ::GetDC(nullptr);
-  HGDIOBJ old = ::SelectObject(dc, FontFor(label.FontUsed()));
-  RECT r{0, 0, 0, 0};
-  ::DrawTextA(dc, label.Caption().c_str(), -1, &r, DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
-  ::SelectObject(dc, old);
-  ::ReleaseDC(nullptr, dc);
-  width = std::max(width, static_cast<int>(r.right) + 1);
-  height = std::max(height, static_cast<int>(r.bottom));
-}
-
-void Win32Backend::State::SetText(Peer& p, const std::string& text) {
-  setting_text = true;
-  if (::IsWindowUnicode(p.hwnd))
-    ::SetWindowTextW(p.hwnd, WideText(text).c_str());
-  else
-    ::SetWindowTextA(p.hwnd, text.c_str());
-  setting_text = false;
-  p.text = text;
-}
-
-void Win32Backend::State::SyncControl(Peer& p) {
+void Win32Backend::State::SyncControl(Win32Peer& p) {
   TControl& c = *p.control;
+  const Win32ControlClass& control_class = *p.control_class;
   HFONT font = FontFor(c.FontUsed());
-  if (font != p.font && p.kind != Kind::Image && p.kind != Kind::Panel) {
+  if (font != p.font && control_class.takes_font) {
     p.font = font;
     ::SendMessageA(p.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    if (p.kind == Kind::DirList)
-      ::SendMessageA(p.hwnd, LB_SETITEMHEIGHT, 0, Scale(static_cast<TDirectoryListBox&>(c).ItemHeight));
+    if (control_class.font_changed) control_class.font_changed(*this, p);
   }
-  switch (p.kind) {
-    case Kind::Label:
-    case Kind::Button:
-      if (c.Caption() != p.text) SetText(p, c.Caption());
-      break;
-    case Kind::CheckBox: {
-      if (c.Caption() != p.text) SetText(p, c.Caption());
-      WPARAM checked = static_cast<TCheckBox&>(c).Checked() ? BST_CHECKED : BST_UNCHECKED;
-      if (static_cast<WPARAM>(::SendMessageA(p.hwnd, BM_GETCHECK, 0, 0)) != checked)
-        ::SendMessageA(p.hwnd, BM_SETCHECK, checked, 0);
-      break;
-    }
-    case Kind::Edit:
-      SyncEdit(p, static_cast<TEdit&>(c));
-      break;
-    case Kind::Memo: {
-      std::string text;
-      const auto& lines = static_cast<TMemo&>(c).Lines();
-      for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + lines[i];
-      if (text != p.text) SetText(p, text);
-      break;
-    }
-    case Kind::DirList:
-      SyncDirList(p, static_cast<TDirectoryListBox&>(c));
-      break;
-    case Kind::DriveBox:
-      SyncDriveBox(p, static_cast<TDriveComboBox&>(c));
-      break;
-    default:
-      break;
-  }
+  if (control_class.sync) control_class.sync(*this, p);
   // Whatever is drawn from the control's state (colours, captions we paint, the picture) is drawn again
   // when that state changed.
-  const TFont& f = c.FontUsed();
-  TColor behind = c.Parent() ? c.Parent()->ColorUsed() : clBtnFace;
-  std::string look = std::to_string(c.ColorUsed()) + "/" + std::to_string(behind) + "/" +
-                     std::to_string(f.Color) + "/" + c.Caption() + "/" + std::to_string(c.Enabled()) + "/" +
-                     std::to_string(reinterpret_cast<std::uintptr_t>(font));
-  if (p.kind == Kind::Panel) look += "/" + std::to_string(static_cast<TPanel&>(c).BevelOuter);
-  if (p.kind == Kind::Image) {
-    auto& image = static_cast<TImage&>(c);
-    look += "/" + std::to_string(static_cast<int>(image.Stock)) + "/" +
-            std::to_string(reinterpret_cast<std::uintptr_t>(image.PictureData().data()));
-  }
+  RepaintKey look;
+  look.color = c.ColorUsed();
+  look.behind = c.Parent() ? c.Parent()->ColorUsed() : clBtnFace;
+  look.font_color = c.FontUsed().Color;
+  look.caption = c.Caption();
+  look.enabled = c.Enabled();
+  look.font = font;
+  if (control_class.add_to_look) control_class.add_to_look(c, look);
   if (look != p.look) {
-    p.look = look;
+    p.look = std::move(look);
     ::InvalidateRect(p.hwnd, nullptr, TRUE);
   }
-}
-
-void Win32Backend::State::SyncEdit(Peer& p, TEdit& edit) {
-  bool read_only = (::GetWindowLongPtrA(p.hwnd, GWL_STYLE) & ES_READONLY) != 0;
-  if (read_only != edit.ReadOnly) ::SendMessageA(p.hwnd, EM_SETREADONLY, edit.ReadOnly, 0);
-  ::SendMessageA(p.hwnd, EM_LIMITTEXT, edit.MaxLength > 0 ? edit.MaxLength : 0, 0);
-  // The user's typing travels as messages: while some of it has not reached the edit yet, the window
-  // keeps what the user sees, unless code set a new text.
-  const std::string& text = edit.Text();
-  auto taken = std::find(p.sent.begin(), p.sent.end(), text);
-  if (taken != p.sent.end()) {
-    p.sent.erase(p.sent.begin(), taken + 1);
-  } else if (!p.sent.empty() && text == p.synced && Application && Application->PendingMessages() > 0) {
-    return;  // typing still on its way
-  } else {
-    p.sent.clear();  // code set the text, or typing was refused: the edit's text wins
-  }
-  p.synced = text;
-  if (!p.sent.empty()) return;
-  if (WindowText(p.hwnd) != text) SetText(p, text);
-}
-
-void Win32Backend::State::SyncDirList(Peer& p, TDirectoryListBox& list) {
-  if (list.Items() != p.items) {
-    p.items = list.Items();
-    ::SendMessageA(p.hwnd, WM_SETREDRAW, FALSE, 0);
-    ::SendMessageA(p.hwnd, LB_RESETCONTENT, 0, 0);
-    for (const auto& item : p.items)
-      ::SendMessageA(p.hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-    ::SendMessageA(p.hwnd, WM_SETREDRAW, TRUE, 0);
-    ::InvalidateRect(p.hwnd, nullptr, TRUE);
-  }
-  // A new directory starts at the top; the selection is scrolled into view.
-  if (list.Directory() != p.directory) {
-    p.directory = list.Directory();
-    ::SendMessageA(p.hwnd, LB_SETTOPINDEX, 0, 0);
-  }
-  if (::SendMessageA(p.hwnd, LB_GETCURSEL, 0, 0) != list.ItemIndex())
-    ::SendMessageA(p.hwnd, LB_SETCURSEL, static_cast<WPARAM>(list.ItemIndex()), 0);
-}
-
-void Win32Backend::State::SyncDriveBox(Peer& p, TDriveComboBox& box) {
-  std::vector<std::string> items = box.Items();
-  if (items != p.items) {
-    p.items = items;
-    ::SendMessageA(p.hwnd, CB_RESETCONTENT, 0, 0);
-    for (const auto& item : p.items)
-      ::SendMessageA(p.hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-  }
-  // An open list belongs to the user until it closes.
-  if (::SendMessageA(p.hwnd, CB_GETDROPPEDSTATE, 0, 0)) return;
-  if (::SendMessageA(p.hwnd, CB_GETCURSEL, 0, 0) != box.ItemIndex())
-    ::SendMessageA(p.hwnd, CB_SETCURSEL, static_cast<WPARAM>(box.ItemIndex()), 0);
 }
 
 // ---- focus, activation, modality
 
-void Win32Backend::State::ApplyFocus(Peer& fp) {
+void Win32Backend::State::ApplyFocus(FormPeer& fp) {
   auto& form = static_cast<TForm&>(*fp.control);
   // Only the active window follows at once; another one takes the focus when activated, so typing never
   // lands in a window the user is not in.
   if (!form.Visible() || ::GetActiveWindow() != fp.hwnd) return;
   fp.focus_pending = false;
   TWinControl* target = form.ActiveControl();
-  Peer* tp = target ? PeerOf(*target) : nullptr;
+  Win32Peer* tp = target ? PeerOf(*target) : nullptr;
   HWND want =
       tp && tp->hwnd && ::IsWindowVisible(tp->hwnd) && ::IsWindowEnabled(tp->hwnd) ? tp->hwnd : fp.hwnd;
   if (::GetFocus() != want) {
     ::SetFocus(want);
-    // Focus from the keyboard or from code selects an edit's whole text; a click places the caret.
-    if (tp && tp->hwnd == want && tp->kind == Kind::Edit) ::SendMessageA(want, EM_SETSEL, 0, -1);
+    if (tp && tp->hwnd == want && tp->control_class && tp->control_class->focused)
+      tp->control_class->focused(*tp);
   }
   last_focus = ::GetFocus();
 }
@@ -789,8 +360,8 @@ void Win32Backend::State::NoticeFocus() {
   if (focus == last_focus) return;
   last_focus = focus;
   // The user moved the keyboard (a click on a control): the framework follows.
-  Peer* p = PeerOfWindow(focus);
-  if (!p || p->kind == Kind::Form || !Application) return;
+  Win32Peer* p = PeerOfWindow(focus);
+  if (!p || AsForm(p) || !Application) return;
   auto* w = dynamic_cast<TWinControl*>(p->control);
   TForm* form = w ? w->OwnerForm() : nullptr;
   if (form && form->ActiveControl() != w) {
@@ -804,7 +375,7 @@ void Win32Backend::State::EnableForms(const TForm* leaving) {
   std::vector<TForm*> modal = Application->ModalForms();
   modal.erase(std::remove(modal.begin(), modal.end(), leaving), modal.end());
   TForm* top = modal.empty() ? nullptr : modal.back();
-  for (Peer* f : forms) {
+  for (FormPeer* f : forms) {
     bool enabled = !top || f->control == top;
     if (enabled != (::IsWindowEnabled(f->hwnd) != 0)) ::EnableWindow(f->hwnd, enabled);
   }
@@ -815,14 +386,14 @@ void Win32Backend::State::ActivateTopForm(const TForm* leaving) {
   std::vector<TForm*> modal = Application->ModalForms();
   modal.erase(std::remove(modal.begin(), modal.end(), leaving), modal.end());
   TForm* top = modal.empty() ? Application->MainForm() : modal.back();
-  Peer* p = top ? PeerOf(*top) : nullptr;
+  Win32Peer* p = top ? PeerOf(*top) : nullptr;
   if (p && p->hwnd && top != leaving && ::IsWindowVisible(p->hwnd)) ::SetForegroundWindow(p->hwnd);
 }
 
 void Win32Backend::State::MinimizeApplication() {
   if (::IsIconic(application_window)) return;
   hidden_by_minimize.clear();
-  for (Peer* f : forms)
+  for (FormPeer* f : forms)
     if (f->hwnd && ::IsWindowVisible(f->hwnd)) {
       hidden_by_minimize.push_back(f->hwnd);
       ::ShowWindow(f->hwnd, SW_HIDE);
@@ -834,7 +405,7 @@ void Win32Backend::State::RestoreApplication() {
   ::ShowWindow(application_window, SW_RESTORE);
   // Only the forms the framework still shows: one it hid meanwhile stays hidden.
   for (HWND hwnd : hidden_by_minimize)
-    if (Peer* p = PeerOfWindow(hwnd); p && p->control->Visible()) ::ShowWindow(hwnd, SW_SHOWNA);
+    if (Win32Peer* p = PeerOfWindow(hwnd); p && p->control->Visible()) ::ShowWindow(hwnd, SW_SHOWNA);
   hidden_by_minimize.clear();
   ActivateTopForm(nullptr);
   RefocusAll();
@@ -842,31 +413,17 @@ void Win32Backend::State::RestoreApplication() {
 
 // ---- input
 
-bool Win32Backend::State::OwnsKey(Peer& focused, WPARAM vk) {
-  switch (focused.kind) {
-    // Moving the caret and typing a space are the edit's; Tab, Enter, Escape, Up and Down the form's.
-    case Kind::Edit:
-      return vk == VK_LEFT || vk == VK_RIGHT || vk == VK_HOME || vk == VK_END || vk == VK_SPACE;
-    // The read-only memo scrolls with these.
-    case Kind::Memo:
-      return vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT || vk == VK_HOME || vk == VK_END;
-    // An open drop-down list takes every key until it closes.
-    case Kind::DriveBox:
-      return ::SendMessageA(focused.hwnd, CB_GETDROPPEDSTATE, 0, 0) != 0;
-    default:
-      return false;
-  }
-}
-
 bool Win32Backend::State::TakeKey(const MSG& msg) {
   if (msg.message == WM_KEYUP) return keys_taken.erase(msg.wParam) != 0;
   if (msg.message != WM_KEYDOWN || !Application) return false;
-  Peer* fp = PeerOfWindow(::GetAncestor(msg.hwnd, GA_ROOT));
-  if (!fp || fp->kind != Kind::Form) return false;
+  Win32Peer* fp = PeerOfWindow(::GetAncestor(msg.hwnd, GA_ROOT));
+  if (!AsForm(fp)) return false;
   std::optional<Key> key = FrameworkKey(msg.wParam);
   if (!key) return false;
-  Peer* focused = PeerOfWindow(msg.hwnd);
-  if (focused && OwnsKey(*focused, msg.wParam)) return false;
+  Win32Peer* focused = PeerOfWindow(msg.hwnd);
+  if (focused && focused->control_class && focused->control_class->owns_key &&
+      focused->control_class->owns_key(*focused, static_cast<unsigned>(msg.wParam)))
+    return false;
   // Keys mean what the framework says: the controls' own Tab, Enter, Escape and arrows never apply.
   Application->InputKey(static_cast<TForm*>(fp->control), *key);
   keys_taken.insert(msg.wParam);
@@ -906,209 +463,32 @@ void Win32Backend::State::Pump() {
   NoticeFocus();
 }
 
-LRESULT Win32Backend::State::Command(Peer& p, int code) {
+LRESULT Win32Backend::State::Command(Win32Peer& p, int code) {
   if (!Application || setting_text) return 0;
-  TControl& c = *p.control;
-  switch (p.kind) {
-    case Kind::Button:
-    case Kind::CheckBox:
-      if (code == BN_CLICKED) Application->InputClick(&c, SecondOfDouble());
-      break;
-    case Kind::Label:
-      // A label with a click handler takes double clicks: its second click comes as STN_DBLCLK.
-      if (code == STN_CLICKED || code == STN_DBLCLK) Application->InputClick(&c, SecondOfDouble());
-      break;
-    case Kind::Edit:
-      if (code == EN_CHANGE) {
-        bool lost = false;
-        std::string text = WindowText(p.hwnd, &lost);
-        p.sent.push_back(text);
-        Application->InputText(static_cast<TEdit*>(&c), text, std::string::npos, lost);
-      }
-      break;
-    case Kind::DirList: {
-      int index = static_cast<int>(::SendMessageA(p.hwnd, LB_GETCURSEL, 0, 0));
-      auto& list = static_cast<TDirectoryListBox&>(c);
-      if (code == LBN_SELCHANGE && index >= 0) list.UserSelect(index);
-      if (code == LBN_DBLCLK && index >= 0) list.UserDoubleClick(index);
-      break;
-    }
-    case Kind::DriveBox:
-      if (code == CBN_SELENDOK) {
-        int index = static_cast<int>(::SendMessageA(p.hwnd, CB_GETCURSEL, 0, 0));
-        if (index >= 0) static_cast<TDriveComboBox&>(c).UserSelect(index);
-      }
-      break;
-    default:
-      break;
-  }
+  if (p.control_class && p.control_class->command) p.control_class->command(*this, p, code);
   // Whatever the framework makes of the input, the window shows it at the next sync (a refused
   // selection goes back).
   dirty = true;
   return 0;
 }
 
-// ---- drawing
+// ---- the system's drawing of the controls
 
-LRESULT Win32Backend::State::ControlColor(HDC dc, Peer& p) {
+LRESULT Win32Backend::State::ControlColor(HDC dc, Win32Peer& p) {
   TControl& c = *p.control;
   ::SetTextColor(dc, Rgb(c.FontUsed().Color));
   TColor background = c.ColorUsed();
-  switch (p.kind) {
-    case Kind::Label:
-      // Transparent: the parent's colour shows through.
-      if (static_cast<TLabel&>(c).Transparent && c.Parent()) background = c.Parent()->ColorUsed();
-      ::SetBkMode(dc, TRANSPARENT);
-      break;
-    case Kind::CheckBox:
-    case Kind::Button:
-      ::SetBkMode(dc, TRANSPARENT);
-      break;
-    default:
-      ::SetBkColor(dc, Rgb(background));
-      break;
-  }
+  if (p.control_class && p.control_class->color)
+    background = p.control_class->color(c, dc);
+  else
+    ::SetBkColor(dc, Rgb(background));
   return reinterpret_cast<LRESULT>(BrushFor(Rgb(background)));
 }
 
-void Win32Backend::State::PaintPanel(Peer& p, HDC dc) {
-  auto& panel = static_cast<TPanel&>(*p.control);
-  RECT r;
-  ::GetClientRect(p.hwnd, &r);
-  ::FillRect(dc, &r, BrushFor(Rgb(panel.ColorUsed())));
-  if (panel.BevelOuter == bvRaised) ::DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
-  if (panel.BevelOuter == bvLowered) ::DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
-  if (panel.Caption().empty()) return;
-  HGDIOBJ old = ::SelectObject(dc, FontFor(panel.FontUsed()));
-  ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, panel.Enabled() ? Rgb(panel.FontUsed().Color) : ::GetSysColor(COLOR_GRAYTEXT));
-  ::DrawTextA(dc, panel.Caption().c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  ::SelectObject(dc, old);
-}
-
-void Win32Backend::State::PaintImage(Peer& p, HDC dc) {
-  auto& image = static_cast<TImage&>(*p.control);
-  RECT r;
-  ::GetClientRect(p.hwnd, &r);
-  TColor behind = image.Parent() ? image.Parent()->ColorUsed() : clBtnFace;
-  ::FillRect(dc, &r, BrushFor(Rgb(behind)));
-  DecodePicture(p, image, Rgb(behind));
-  if (p.bitmap) {
-    // Drawn at its own size (in layout pixels) from the top-left corner, cut to the control.
-    HDC memory = ::CreateCompatibleDC(dc);
-    HGDIOBJ old = ::SelectObject(memory, p.bitmap);
-    if (dpi == 96) {
-      ::BitBlt(dc, 0, 0, p.bitmap_w, p.bitmap_h, memory, 0, 0, SRCCOPY);
-    } else {
-      DrawScaled(dc, memory, p.bitmap_w, p.bitmap_h);
-    }
-    ::SelectObject(memory, old);
-    ::DeleteDC(memory);
-    return;
-  }
-  LPCSTR stock = nullptr;
-  switch (image.Stock) {
-    case StockIcon::Error:
-      stock = IDI_ERROR;
-      break;
-    case StockIcon::Warning:
-      stock = IDI_WARNING;
-      break;
-    case StockIcon::Information:
-      stock = IDI_INFORMATION;
-      break;
-    case StockIcon::None:
-      break;
-  }
-  if (stock) ::DrawIconEx(dc, 0, 0, ::LoadIconA(nullptr, stock), Scale(32), Scale(32), 0, nullptr, DI_NORMAL);
-}
-
-// A picture drawn at dpi / 96 times its size, as sharp as the text beside it. By a whole factor each
-// pixel becomes a square of pixels. Between whole factors (1.5 at 144 dpi) a pixel cannot cover whole
-// screen pixels: the picture is blown up by a whole factor (3) and halved with averaging (by 2), so each
-// screen pixel shows the share of the picture it covers: strokes keep their widths and only their
-// edges blend, where a smoothed stretch blurs everything and a plain one doubles every other column.
-void Win32Backend::State::DrawScaled(HDC dc, HDC picture, int w, int h) {
-  int common = std::gcd(dpi, 96), up = dpi / common, down = 96 / common;
-  ::SetBrushOrgEx(dc, 0, 0, nullptr);
-  if (down == 1 || up > 8) {
-    ::SetStretchBltMode(dc, down == 1 ? COLORONCOLOR : HALFTONE);
-    ::StretchBlt(dc, 0, 0, Scale(w), Scale(h), picture, 0, 0, w, h, SRCCOPY);
-    return;
-  }
-  HDC large = ::CreateCompatibleDC(dc);
-  HBITMAP bitmap = ::CreateCompatibleBitmap(dc, w * up, h * up);
-  HGDIOBJ old = ::SelectObject(large, bitmap);
-  ::SetStretchBltMode(large, COLORONCOLOR);
-  ::StretchBlt(large, 0, 0, w * up, h * up, picture, 0, 0, w, h, SRCCOPY);
-  ::SetStretchBltMode(dc, HALFTONE);
-  ::StretchBlt(dc, 0, 0, w * up / down, h * up / down, large, 0, 0, w * up, h * up, SRCCOPY);
-  ::SelectObject(large, old);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(large);
-}
-
-// A folder picture 15 x 11 layout pixels with its top-left corner at (x, y); an open one shows its
-// front tipped out.
-void Win32Backend::State::DrawFolder(HDC dc, int x, int y, bool open) {
-  const COLORREF edge = RGB(128, 128, 0), fill = RGB(255, 255, 128), front = RGB(255, 255, 192);
-  auto at = [&](int dx, int dy) { return POINT{x + Scale(dx), y + Scale(dy)}; };
-  HPEN pen = ::CreatePen(PS_SOLID, std::max(1, Scale(1)), edge);
-  HGDIOBJ old_pen = ::SelectObject(dc, pen);
-  HGDIOBJ old_brush = ::SelectObject(dc, BrushFor(edge));
-  POINT tab[2] = {at(1, 0), at(6, 2)};
-  ::Rectangle(dc, tab[0].x, tab[0].y, tab[1].x, tab[1].y);
-  ::SelectObject(dc, BrushFor(fill));
-  POINT body[2] = {at(0, 1), at(14, 11)};
-  ::Rectangle(dc, body[0].x, body[0].y, body[1].x, body[1].y);
-  if (open) {
-    ::SelectObject(dc, BrushFor(front));
-    POINT tipped[4] = {at(3, 4), at(16, 4), at(13, 10), at(1, 10)};
-    ::Polygon(dc, tipped, 4);
-  }
-  ::SelectObject(dc, old_brush);
-  ::SelectObject(dc, old_pen);
-  ::DeleteObject(pen);
-}
-
 bool Win32Backend::State::DrawItem(const DRAWITEMSTRUCT& item) {
-  Peer* p = PeerOfWindow(item.hwndItem);
-  if (!p || p->kind != Kind::DirList) return false;
-  auto& list = static_cast<TDirectoryListBox&>(*p->control);
-  HDC dc = item.hDC;
-  RECT row = item.rcItem;
-  ::FillRect(dc, &row, BrushFor(Rgb(list.ColorUsed())));
-  int index = static_cast<int>(item.itemID);
-  if (index < 0 || index >= static_cast<int>(p->items.size())) {
-    if (item.itemState & ODS_FOCUS) ::DrawFocusRect(dc, &row);
-    return true;
-  }
-  // Down the path each entry is a step further in; the subfolders all stand one step in from the last.
-  bool path = index < list.PathLevels();
-  int level = path ? index : list.PathLevels();
-  int row_height = row.bottom - row.top;
-  int icon_x = row.left + Scale(2 + level * 8);
-  DrawFolder(dc, icon_x, row.top + (row_height - Scale(11)) / 2, path);
-  HGDIOBJ old_font = ::SelectObject(dc, FontFor(list.FontUsed()));
-  const std::string& text = p->items[static_cast<size_t>(index)];
-  SIZE size{};
-  ::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  int text_x = icon_x + Scale(18);
-  RECT highlight{text_x - Scale(2), row.top, text_x + size.cx + Scale(2), row.bottom};
-  bool selected = (item.itemState & ODS_SELECTED) != 0;
-  COLORREF color = Rgb(list.FontUsed().Color);
-  if (!list.Enabled()) color = ::GetSysColor(COLOR_GRAYTEXT);
-  if (selected) {
-    ::FillRect(dc, &highlight, BrushFor(Rgb(clHighlight)));
-    color = Rgb(clHighlightText);
-  }
-  ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, color);
-  RECT text_box{text_x, row.top, row.right, row.bottom};
-  ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &text_box,
-              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-  if (selected && (item.itemState & ODS_FOCUS)) ::DrawFocusRect(dc, &highlight);
-  ::SelectObject(dc, old_font);
+  Win32Peer* p = PeerOfWindow(item.hwndItem);
+  if (!p || !p->control_class || !p->control_class->draw_item) return false;
+  p->control_class->draw_item(*this, *p, item);
   return true;
 }
 
@@ -1150,7 +530,7 @@ LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
 
 LRESULT CALLBACK ContainerProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   auto* state = Win32Backend::State::instance;
-  Peer* p = state ? state->PeerOfWindow(hwnd) : nullptr;
+  Win32Peer* p = state ? state->PeerOfWindow(hwnd) : nullptr;
   if (!p) return ::DefWindowProcA(hwnd, message, wparam, lparam);
   switch (message) {
     case WM_ERASEBKGND: {
@@ -1162,18 +542,18 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = ::BeginPaint(hwnd, &ps);
-      if (p->kind == Kind::Panel) state->PaintPanel(*p, dc);
+      if (p->control_class && p->control_class->paint) p->control_class->paint(*state, *p, dc);
       ::EndPaint(hwnd, &ps);
       return 0;
     }
     case WM_COMMAND:
-      if (Peer* from = state->PeerOfWindow(reinterpret_cast<HWND>(lparam)))
+      if (Win32Peer* from = state->PeerOfWindow(reinterpret_cast<HWND>(lparam)))
         return state->Command(*from, HIWORD(wparam));
       break;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:  // not WM_CTLCOLORBTN: push buttons keep the system's face
-      if (Peer* from = state->PeerOfWindow(reinterpret_cast<HWND>(lparam)))
+      if (Win32Peer* from = state->PeerOfWindow(reinterpret_cast<HWND>(lparam)))
         return state->ControlColor(reinterpret_cast<HDC>(wparam), *from);
       break;
     case WM_DRAWITEM:
@@ -1181,22 +561,22 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
       break;
     case WM_LBUTTONUP:
       // A click on a panel where no child lies (the controls it covers are out of reach).
-      if (p->kind == Kind::Panel && Application) {
+      if (!AsForm(p) && Application) {
         Application->InputClick(p->control, state->SecondOfDouble());
         state->dirty = true;
       }
       return 0;
     case WM_ACTIVATE:
-      if (p->kind == Kind::Form && LOWORD(wparam) != WA_INACTIVE) {
+      if (FormPeer* form = AsForm(p); form && LOWORD(wparam) != WA_INACTIVE) {
         // The window got the keyboard: it goes to the control the framework has focused.
-        p->focus_pending = true;
-        state->ApplyFocus(*p);
+        form->focus_pending = true;
+        state->ApplyFocus(*form);
         return 0;
       }
       break;
     case WM_CLOSE:
       // The close box, the system menu's Close and Alt+F4 ask the framework; it decides.
-      if (p->kind == Kind::Form && Application) {
+      if (AsForm(p) && Application) {
         Application->InputClose(static_cast<TForm*>(p->control));
         state->dirty = true;
       }
@@ -1209,7 +589,7 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
 
 LRESULT CALLBACK ImageProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   auto* state = Win32Backend::State::instance;
-  Peer* p = state ? state->PeerOfWindow(hwnd) : nullptr;
+  Win32Peer* p = state ? state->PeerOfWindow(hwnd) : nullptr;
   if (!p) return ::DefWindowProcA(hwnd, message, wparam, lparam);
   switch (message) {
     case WM_NCHITTEST:
@@ -1221,7 +601,7 @@ LRESULT CALLBACK ImageProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = ::BeginPaint(hwnd, &ps);
-      state->PaintImage(*p, dc);
+      if (p->control_class && p->control_class->paint) p->control_class->paint(*state, *p, dc);
       ::EndPaint(hwnd, &ps);
       return 0;
     }
@@ -1262,7 +642,7 @@ bool Win32Backend::State::PollSockets() {
     fds.push_back(win::WSAPOLLFD{w.socket, w.events, 0});
     ids.push_back(w.id);
   }
-  if (win::WSAPoll(fds.data(), fds.size(), 0) <= 0) return false;
+  if (win::WSAPoll(fds.data(), static_cast<unsigned long>(fds.size()), 0) <= 0) return false;
   for (size_t i = 0; i < fds.size(); ++i)
     if (fds[i].revents) Application->SocketReady(ids[i], fds[i].revents);
   return true;
@@ -1296,28 +676,29 @@ Win32Backend::Win32Backend(Clock& clock) : state_(std::make_unique<State>(clock)
   wc.lpszClassName = kApplicationClass;
   ::RegisterClassExA(&wc);
   wc.lpfnWndProc = ContainerProc;
-  wc.lpszClassName = kFormClass;
+  wc.lpszClassName = kFormWindowClass;
   ::RegisterClassExA(&wc);
   wc.hIcon = wc.hIconSm = nullptr;
-  wc.lpszClassName = kPanelClass;
+  wc.lpszClassName = kPanelWindowClass;
   ::RegisterClassExA(&wc);
   wc.lpfnWndProc = ImageProc;
-  wc.lpszClassName = kImageClass;
+  wc.lpszClassName = kImageWindowClass;
   ::RegisterClassExA(&wc);
+  RegisterStandardControlClasses();
+  RegisterFileControlClasses();
 }
 
 Win32Backend::~Win32Backend() {
   State& s = *state_;
   for (std::uintptr_t socket : s.selected_sockets)
     ::WSAEventSelect(static_cast<::SOCKET>(socket), nullptr, 0);
-  for (Peer* f : std::vector<Peer*>(s.forms))
+  for (FormPeer* f : std::vector<FormPeer*>(s.forms))
     if (f->hwnd) {
       s.ForgetWindowsUnder(f->hwnd);
       ::DestroyWindow(f->hwnd);
       f->hwnd = nullptr;
     }
-  for (Peer* p : s.peers) {
-    if (p->bitmap) ::DeleteObject(p->bitmap);
+  for (Win32Peer* p : s.peers) {
     p->control->BackendPeer = nullptr;
     delete p;
   }
@@ -1325,8 +706,8 @@ Win32Backend::~Win32Backend() {
   for (auto& [key, font] : s.fonts) ::DeleteObject(font);
   for (auto& [color, brush] : s.brushes) ::DeleteObject(brush);
   if (s.socket_event) ::CloseHandle(s.socket_event);
-  s.gdiplus.reset();
-  for (const char* name : {kApplicationClass, kFormClass, kPanelClass, kImageClass})
+  s.pictures.reset();
+  for (const char* name : {kApplicationClass, kFormWindowClass, kPanelWindowClass, kImageWindowClass})
     ::UnregisterClassA(name, s.module);
   State::instance = nullptr;
 }
@@ -1365,8 +746,8 @@ void Win32Backend::Wait(std::optional<Millis> deadline) {
 
 void Win32Backend::FormShown(TForm& form) {
   State& s = *state_;
-  Peer* p = s.EnsureFormPeer(form);
-  if (!p->hwnd) return;
+  FormPeer* p = s.EnsureFormPeer(form);
+  if (!p || !p->hwnd) return;
   s.ShowApplicationWindow();
   s.dirty = true;
   s.SyncAll();
@@ -1393,7 +774,7 @@ void Win32Backend::FormShown(TForm& form) {
   if (Application && Application->TopModalForm() == &form) {
     const auto& modal = Application->ModalForms();
     TForm* below = modal.size() > 1 ? modal[modal.size() - 2] : Application->MainForm();
-    Peer* bp = below && below != &form ? PeerOf(*below) : nullptr;
+    Win32Peer* bp = below && below != &form ? PeerOf(*below) : nullptr;
     if (bp && bp->hwnd && ::IsWindowVisible(bp->hwnd)) owner = bp->hwnd;
   }
   if (reinterpret_cast<HWND>(::GetWindowLongPtrA(p->hwnd, GWLP_HWNDPARENT)) != owner)
@@ -1407,7 +788,7 @@ void Win32Backend::FormShown(TForm& form) {
 
 void Win32Backend::FormHidden(TForm& form) {
   State& s = *state_;
-  Peer* p = PeerOf(form);
+  Win32Peer* p = PeerOf(form);
   if (!p || !p->hwnd) return;
   // A modal form that goes lets the forms below take input first, so that Windows hands the activation
   // back to one of them rather than to another program.
@@ -1421,25 +802,25 @@ void Win32Backend::ControlChanged(TControl& control) {
   State& s = *state_;
   s.dirty = true;
   // A control taken off its parent hides now: its parent's window may go before the next sync.
-  Peer* p = PeerOf(control);
-  if (p && p->hwnd && p->kind != Kind::Form && !control.Parent()) ::ShowWindow(p->hwnd, SW_HIDE);
+  Win32Peer* p = PeerOf(control);
+  if (p && p->hwnd && !AsForm(p) && !control.Parent()) ::ShowWindow(p->hwnd, SW_HIDE);
 }
 
 void Win32Backend::ControlDestroyed(TControl& control) {
-  Peer* p = PeerOf(control);
+  Win32Peer* p = PeerOf(control);
   if (!p) return;
   control.BackendPeer = nullptr;
   state_->DeletePeer(p);
 }
 
 void Win32Backend::FocusChanged(TForm& form, TWinControl*) {
-  if (Peer* p = PeerOf(form)) p->focus_pending = true;
+  if (FormPeer* p = AsForm(PeerOf(form))) p->focus_pending = true;
 }
 
 void Win32Backend::RepaintNow(TForm& form) {
   State& s = *state_;
   s.SyncAll();
-  Peer* p = PeerOf(form);
+  Win32Peer* p = PeerOf(form);
   if (!p || !p->hwnd || !::IsWindowVisible(p->hwnd)) return;
   ::RedrawWindow(p->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   ::GdiFlush();
@@ -1451,7 +832,8 @@ void Win32Backend::ModalChanged() {
   s.RefocusAll();
   if (!Application) return;
   if (TForm* top = Application->TopModalForm())
-    if (Peer* p = PeerOf(*top); p && p->hwnd && ::IsWindowVisible(p->hwnd)) ::SetForegroundWindow(p->hwnd);
+    if (Win32Peer* p = PeerOf(*top); p && p->hwnd && ::IsWindowVisible(p->hwnd))
+      ::SetForegroundWindow(p->hwnd);
 }
 
 void Win32Backend::SocketWatchesChanged() {}
@@ -1503,10 +885,9 @@ std::optional<int> Win32Backend::SystemMessageBox(const std::string& text, const
   // Owned by the form the person is in, so that it stays above it; before any form, by the
   // application's window, which gives it the taskbar entry.
   HWND owner = ::GetActiveWindow();
-  Peer* active = s.PeerOfWindow(owner);
-  if (!active || active->kind != Kind::Form || !::IsWindowVisible(owner)) {
+  if (!AsForm(s.PeerOfWindow(owner)) || !::IsWindowVisible(owner)) {
     owner = nullptr;
-    for (Peer* f : s.forms)
+    for (FormPeer* f : s.forms)
       if (f->hwnd && ::IsWindowVisible(f->hwnd)) owner = f->hwnd;
   }
   if (!owner) {

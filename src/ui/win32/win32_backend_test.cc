@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "support/watchdog.h"
 #include "ui/application.h"
@@ -13,6 +15,7 @@
 #include "ui/forms.h"
 #include "ui/message_box.h"
 #include "ui/timer.h"
+#include "ui/win32/win32_widgets.h"
 #include "win/win32/testing/loopback_server.h"
 #include "win/winsock.h"
 
@@ -115,7 +118,7 @@ class Win32BackendTest : public ::testing::Test {
   }
   void Press(HWND target, WPARAM key) {
     ::PostMessageA(target, WM_KEYDOWN, key, 1);
-    ::PostMessageA(target, WM_KEYUP, key, 0xC0000001);
+    ::PostMessageA(target, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
     Settle();
   }
 
@@ -145,6 +148,86 @@ TEST_F(Win32BackendTest, AFormIsAWindowOfItsLayoutOwnedByTheApplicationsWindow) 
   EXPECT_STREQ(title, "Setup");
   EXPECT_NE(Child("Button", "Go"), nullptr);
   EXPECT_NE(Child("Edit", nullptr), nullptr);
+}
+
+class TProbe : public TWinControl {
+ public:
+  using TWinControl::TWinControl;
+};
+class TUnknown : public TWinControl {
+ public:
+  using TWinControl::TWinControl;
+};
+
+// The probe's own state, kept in its own peer type.
+struct ProbePeer : Win32Peer {
+  int syncs = 0;
+  std::vector<int> commands;
+};
+
+TEST_F(Win32BackendTest, RegisteredClassesGetWindowsAtTheirLayoutPlaceAndUnknownOnesNone) {
+  ProbePeer* made = nullptr;
+  Win32ControlClass probe_class;
+  probe_class.new_peer = [&made] {
+    auto peer = std::make_unique<ProbePeer>();
+    made = peer.get();
+    return peer;
+  };
+  probe_class.create = [](Win32Context& context, Win32Peer& peer, WindowHandle parent) {
+    ChildWindowSpec spec{"STATIC", SS_NOTIFY};
+    spec.with_caption = true;
+    return CreateChildWindow(context, peer, parent, spec);
+  };
+  probe_class.sync = [](Win32Context&, Win32Peer& peer) { ++static_cast<ProbePeer&>(peer).syncs; };
+  probe_class.command = [](Win32Context&, Win32Peer& peer, int code) {
+    static_cast<ProbePeer&>(peer).commands.push_back(code);
+  };
+  RegisterWin32ControlClass<TProbe>(probe_class);
+
+  app.Title = "Setup";
+  app.CreateForm(form);
+  auto* panel = form->Add<TPanel>(15, 74, 200, 60, 4);
+  auto* probe = new TProbe(form);
+  probe->SetParent(panel);
+  probe->SetBounds(55, 6, 20, 10);
+  probe->SetCaption("Probe");
+  auto* unknown = new TUnknown(form);
+  unknown->SetParent(form);
+  unknown->SetBounds(16, 16, 50, 50);
+  unknown->SetCaption("Unknown");
+  auto* orphan = new TCheckBox(form);  // on a control without a window: shown nowhere, no harm
+  orphan->SetParent(unknown);
+  orphan->SetBounds(0, 0, 100, 17);
+  orphan->SetCaption("Orphan");
+  // A class nobody registered takes its registered base class's window.
+  auto* derived = form->Add<TBitBtn>(200, 10, 75, 25, 5);
+  derived->SetCaption("Derived");
+  form->ShowForm();
+  Settle();
+
+  HWND window = Descendant("Static", "Probe");
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->hwnd, window);
+  EXPECT_GT(made->syncs, 0);
+  // In its panel, at its place there.
+  HWND panel_window = ::GetParent(window);
+  EXPECT_NE(panel_window, FormWindow());
+  EXPECT_EQ(::GetParent(panel_window), FormWindow());
+  RECT r;
+  ::GetWindowRect(window, &r);
+  ::MapWindowPoints(HWND_DESKTOP, panel_window, reinterpret_cast<POINT*>(&r), 2);
+  EXPECT_EQ(r.left, Scaled(55));
+  EXPECT_EQ(r.top, Scaled(6));
+  EXPECT_EQ(r.right - r.left, Scaled(20));
+  EXPECT_EQ(r.bottom - r.top, Scaled(10));
+  EXPECT_EQ(Descendant("Static", "Unknown"), nullptr);
+  EXPECT_EQ(Descendant("Button", "Orphan"), nullptr);
+  EXPECT_NE(Child("Button", "Derived"), nullptr);
+
+  // The window's notifications go to its class.
+  ::SendMessageA(panel_window, WM_COMMAND, MAKEWPARAM(0, STN_CLICKED), reinterpret_cast<LPARAM>(window));
+  EXPECT_EQ(made->commands, std::vector<int>{STN_CLICKED});
 }
 
 TEST_F(Win32BackendTest, ClicksOnNativeControlsBecomeTheFrameworksClicks) {

@@ -1,0 +1,368 @@
+// The native windows of the standard controls, and the table of control classes. Labels, edits, check
+// boxes and buttons are the system's own controls; panels and pictures are windows the backend draws.
+// Each class turns its window's notifications into the application's input messages.
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/application.h"
+#include "ui/controls.h"
+#include "ui/win32/win32_widgets.h"
+#include "win/codepage.h"
+
+// clang-format off
+#include <windows.h>
+#include "win/win32/undef_windows.h"
+// clang-format on
+
+namespace ui {
+
+// ---- the table of control classes
+
+namespace {
+
+struct Registered {
+  std::type_index type;
+  std::function<bool(const TControl&)> accepts;
+  Win32ControlClass control_class;
+};
+
+// A deque, so that the entries handed out stay where they are when more are added.
+std::deque<Registered>& Registry() {
+  static std::deque<Registered> registry;
+  return registry;
+}
+
+}  // namespace
+
+void RegisterWin32ControlClass(std::type_index type, std::function<bool(const TControl&)> accepts,
+                               Win32ControlClass control_class) {
+  for (Registered& r : Registry())
+    if (r.type == type) {
+      r.accepts = std::move(accepts);
+      r.control_class = std::move(control_class);
+      return;
+    }
+  Registry().push_back(Registered{type, std::move(accepts), std::move(control_class)});
+}
+
+const Win32ControlClass* FindWin32ControlClass(const TControl& control) {
+  auto& registry = Registry();
+  for (Registered& r : registry)
+    if (r.type == typeid(control)) return &r.control_class;
+  for (auto it = registry.rbegin(); it != registry.rend(); ++it)
+    if (it->accepts && it->accepts(control)) return &it->control_class;
+  return nullptr;
+}
+
+// ---- windows and their texts
+
+namespace {
+
+// `text` in the code page, as the wide text of a Unicode window.
+std::wstring WideText(const std::string& text) {
+  std::u16string wide = win::MultiByteToWideChar(CP_ACP, text);
+  return std::wstring(wide.begin(), wide.end());
+}
+
+}  // namespace
+
+std::string WindowText(HWND hwnd, bool* lost) {
+  int length = ::GetWindowTextLengthW(hwnd);
+  std::u16string text(static_cast<size_t>(std::max(0, length)) + 1, u'\0');
+  int got = ::GetWindowTextW(hwnd, reinterpret_cast<wchar_t*>(text.data()), length + 1);
+  text.resize(static_cast<size_t>(std::max(0, got)));
+  return win::WideCharToMultiByte(CP_ACP, text, lost);
+}
+
+void Win32Context::SetText(Win32Peer& p, const std::string& text) {
+  setting_text = true;
+  if (::IsWindowUnicode(p.hwnd))
+    ::SetWindowTextW(p.hwnd, WideText(text).c_str());
+  else
+    ::SetWindowTextA(p.hwnd, text.c_str());
+  setting_text = false;
+  p.text = text;
+}
+
+HWND CreateChildWindow(Win32Context& context, Win32Peer& p, HWND parent, const ChildWindowSpec& spec) {
+  TControl& c = *p.control;
+  DWORD style = WS_CHILD | WS_CLIPSIBLINGS | spec.style;
+  TRect r = c.BoundsRect();
+  int height = context.Scale(r.Height) + spec.extra_height;
+  std::string text = spec.with_caption ? c.Caption() : std::string();
+  context.setting_text = true;
+  HWND hwnd =
+      spec.unicode
+          ? ::CreateWindowExW(spec.ex_style, WideText(spec.window_class).c_str(), WideText(text).c_str(),
+                              style, context.Scale(r.Left), context.Scale(r.Top), context.Scale(r.Width),
+                              height, parent, nullptr, context.module, nullptr)
+          : ::CreateWindowExA(spec.ex_style, spec.window_class, text.c_str(), style, context.Scale(r.Left),
+                              context.Scale(r.Top), context.Scale(r.Width), height, parent, nullptr,
+                              context.module, nullptr);
+  context.setting_text = false;
+  if (!hwnd) return nullptr;
+  p.text = text;
+  p.hwnd = hwnd;
+  context.by_hwnd[hwnd] = &p;
+  return hwnd;
+}
+
+namespace {
+
+// The class whose state is a `PeerType`, its window made as `spec` says.
+template <class PeerType = Win32Peer>
+Win32ControlClass WindowClass(ChildWindowSpec spec) {
+  Win32ControlClass c;
+  c.new_peer = [] { return std::make_unique<PeerType>(); };
+  c.create = [spec](Win32Context& context, Win32Peer& p, HWND parent) {
+    return CreateChildWindow(context, p, parent, spec);
+  };
+  return c;
+}
+
+// The window shows the control's caption.
+void SyncCaption(Win32Context& context, Win32Peer& p) {
+  if (p.control->Caption() != p.text) context.SetText(p, p.control->Caption());
+}
+
+// Clicks of a button or a check box (BN_CLICKED) are the framework's clicks.
+void ButtonCommand(Win32Context& context, Win32Peer& p, int code) {
+  if (code == BN_CLICKED) Application->InputClick(p.control, context.SecondOfDouble());
+}
+
+// Text the system draws over the parent's face: the background shows through.
+TColor TransparentText(TControl& c, HDC dc) {
+  ::SetBkMode(dc, TRANSPARENT);
+  return c.ColorUsed();
+}
+
+// ---- labels
+
+Win32ControlClass LabelClass() {
+  Win32ControlClass c;
+  c.create = [](Win32Context& context, Win32Peer& p, HWND parent) {
+    auto& label = static_cast<TLabel&>(*p.control);
+    ChildWindowSpec spec{"STATIC", SS_NOPREFIX};
+    spec.with_caption = true;
+    if (label.Alignment == taCenter)
+      spec.style |= SS_CENTER;
+    else if (label.Alignment == taRightJustify)
+      spec.style |= SS_RIGHT;
+    else
+      spec.style |= label.WordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP;
+    // Without a click handler the label lets clicks through to what lies below, as a drawn one does.
+    if (label.OnClick) spec.style |= SS_NOTIFY;
+    return CreateChildWindow(context, p, parent, spec);
+  };
+  c.place = [](Win32Context& context, Win32Peer& p, WindowBounds& bounds) {
+    // A label that does not wrap shows all of its text, as one that sizes itself to its text does: the
+    // layout's size was taken with the designer's font, and the one here may be a pixel or two wider.
+    auto& label = static_cast<TLabel&>(*p.control);
+    if (label.WordWrap || label.Caption().empty()) return;
+    HDC dc = ::GetDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, context.FontFor(label.FontUsed()));
+    RECT r{0, 0, 0, 0};
+    ::DrawTextA(dc, label.Caption().c_str(), -1, &r, DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(nullptr, dc);
+    int designed = bounds.w;
+    bounds.w = std::max(bounds.w, static_cast<int>(r.right) + 1);
+    bounds.h = std::max(bounds.h, static_cast<int>(r.bottom));
+    // It grows away from the side it is aligned to.
+    if (label.Alignment == taCenter) bounds.x -= (bounds.w - designed) / 2;
+    if (label.Alignment == taRightJustify) bounds.x -= bounds.w - designed;
+  };
+  c.sync = SyncCaption;
+  c.command = [](Win32Context& context, Win32Peer& p, int code) {
+    // A label with a click handler takes double clicks: its second click comes as STN_DBLCLK.
+    if (code == STN_CLICKED || code == STN_DBLCLK)
+      Application->InputClick(p.control, context.SecondOfDouble());
+  };
+  c.color = [](TControl& control, HDC dc) {
+    // Transparent: the parent's colour shows through.
+    TColor background = control.ColorUsed();
+    if (static_cast<TLabel&>(control).Transparent && control.Parent())
+      background = control.Parent()->ColorUsed();
+    ::SetBkMode(dc, TRANSPARENT);
+    return background;
+  };
+  return c;
+}
+
+// ---- one-line edits and the memo
+
+// What the backend keeps for an edit: texts typed and posted, oldest first, not yet seen in the edit;
+// and the edit's text when the window last agreed with it (typing travels as messages).
+struct EditPeer : Win32Peer {
+  std::vector<std::string> sent;
+  std::string synced;
+};
+
+// Whether the edit's window may be given the control's `text` now. The user's typing travels as
+// messages: while some of it has not reached the edit yet, the window keeps what the user sees, unless
+// code set a new text.
+bool TypingSettled(EditPeer& p, const std::string& text) {
+  auto taken = std::find(p.sent.begin(), p.sent.end(), text);
+  if (taken != p.sent.end()) {
+    p.sent.erase(p.sent.begin(), taken + 1);
+  } else if (!p.sent.empty() && text == p.synced && Application && Application->PendingMessages() > 0) {
+    return false;  // typing still on its way
+  } else {
+    p.sent.clear();  // code set the text, or typing was refused: the edit's text wins
+  }
+  p.synced = text;
+  return p.sent.empty();
+}
+
+// The keys a focused edit keeps for itself. Moving the caret and typing a space are a one-line edit's
+// (Tab, Enter, Escape, Up and Down the form's); the read-only memo scrolls with its own.
+bool EditKeepsKey(bool multiline, unsigned vk) {
+  if (multiline)
+    return vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT || vk == VK_HOME || vk == VK_END;
+  return vk == VK_LEFT || vk == VK_RIGHT || vk == VK_HOME || vk == VK_END || vk == VK_SPACE;
+}
+
+Win32ControlClass EditClass() {
+  // A one-line edit is a Unicode window: what the person types reaches it whole, and reading it back
+  // can tell a character the code page lacks from a '?' that was typed (an ANSI edit would have
+  // changed the first into '?' or a look-alike letter already).
+  ChildWindowSpec spec{"EDIT", ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+  spec.with_caption = true;
+  spec.unicode = true;
+  Win32ControlClass c = WindowClass<EditPeer>(spec);
+  c.create = [spec](Win32Context& context, Win32Peer& p, HWND parent) {
+    HWND hwnd = CreateChildWindow(context, p, parent, spec);
+    if (hwnd) static_cast<EditPeer&>(p).synced = p.text;
+    return hwnd;
+  };
+  c.sync = [](Win32Context& context, Win32Peer& peer) {
+    auto& p = static_cast<EditPeer&>(peer);
+    auto& edit = static_cast<TEdit&>(*p.control);
+    bool read_only = (::GetWindowLongPtrA(p.hwnd, GWL_STYLE) & ES_READONLY) != 0;
+    if (read_only != edit.ReadOnly) ::SendMessageA(p.hwnd, EM_SETREADONLY, edit.ReadOnly, 0);
+    ::SendMessageA(p.hwnd, EM_LIMITTEXT, static_cast<WPARAM>(edit.MaxLength > 0 ? edit.MaxLength : 0), 0);
+    const std::string& text = edit.Text();
+    if (!TypingSettled(p, text)) return;
+    if (WindowText(p.hwnd) != text) context.SetText(p, text);
+  };
+  c.command = [](Win32Context&, Win32Peer& peer, int code) {
+    if (code != EN_CHANGE) return;
+    auto& p = static_cast<EditPeer&>(peer);
+    bool lost = false;
+    std::string text = WindowText(p.hwnd, &lost);
+    p.sent.push_back(text);
+    Application->InputText(static_cast<TEdit*>(p.control), text, std::string::npos, lost);
+  };
+  c.owns_key = [](Win32Peer&, unsigned vk) { return EditKeepsKey(false, vk); };
+  // Focus from the keyboard or from code selects an edit's whole text; a click places the caret.
+  c.focused = [](Win32Peer& p) { ::SendMessageA(p.hwnd, EM_SETSEL, 0, -1); };
+  return c;
+}
+
+Win32ControlClass MemoClass() {
+  Win32ControlClass c;
+  c.create = [](Win32Context& context, Win32Peer& p, HWND parent) {
+    auto& memo = static_cast<TMemo&>(*p.control);
+    ChildWindowSpec spec{"EDIT", ES_MULTILINE | ES_AUTOVSCROLL, WS_EX_CLIENTEDGE};
+    if (memo.ReadOnly) spec.style |= ES_READONLY;
+    if (memo.ScrollBars == ssVertical || memo.ScrollBars == ssBoth) spec.style |= WS_VSCROLL;
+    if (memo.ScrollBars == ssHorizontal || memo.ScrollBars == ssBoth) spec.style |= WS_HSCROLL;
+    if (!memo.WordWrap) spec.style |= ES_AUTOHSCROLL;
+    return CreateChildWindow(context, p, parent, spec);
+  };
+  c.sync = [](Win32Context& context, Win32Peer& p) {
+    std::string text;
+    const auto& lines = static_cast<TMemo&>(*p.control).Lines();
+    for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + lines[i];
+    if (text != p.text) context.SetText(p, text);
+  };
+  c.owns_key = [](Win32Peer&, unsigned vk) { return EditKeepsKey(true, vk); };
+  return c;
+}
+
+// ---- check boxes and buttons
+
+Win32ControlClass CheckBoxClass() {
+  // Not an automatic check box: the framework toggles it, the window shows what it says.
+  ChildWindowSpec spec{"BUTTON", BS_CHECKBOX};
+  spec.with_caption = true;
+  Win32ControlClass c = WindowClass(spec);
+  c.sync = [](Win32Context& context, Win32Peer& p) {
+    SyncCaption(context, p);
+    WPARAM checked = static_cast<TCheckBox&>(*p.control).Checked() ? BST_CHECKED : BST_UNCHECKED;
+    if (static_cast<WPARAM>(::SendMessageA(p.hwnd, BM_GETCHECK, 0, 0)) != checked)
+      ::SendMessageA(p.hwnd, BM_SETCHECK, checked, 0);
+  };
+  c.command = ButtonCommand;
+  c.color = TransparentText;
+  return c;
+}
+
+Win32ControlClass ButtonClass() {
+  Win32ControlClass c;
+  c.create = [](Win32Context& context, Win32Peer& p, HWND parent) {
+    bool default_button = static_cast<TButton&>(*p.control).Default;
+    ChildWindowSpec spec{"BUTTON", static_cast<DWORD>(default_button ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON)};
+    spec.with_caption = true;
+    return CreateChildWindow(context, p, parent, spec);
+  };
+  c.sync = SyncCaption;
+  c.command = ButtonCommand;
+  c.color = TransparentText;
+  return c;
+}
+
+// ---- panels and pictures, drawn by the backend
+
+Win32ControlClass PanelClass() {
+  Win32ControlClass c = WindowClass({kPanelWindowClass, WS_CLIPCHILDREN});
+  c.paint = [](Win32Context& context, Win32Peer& p, HDC dc) {
+    PaintPanel(context, static_cast<TPanel&>(*p.control), p.hwnd, dc);
+  };
+  c.add_to_look = [](TControl& control, RepaintKey& look) {
+    look.bevel = static_cast<int>(static_cast<TPanel&>(control).BevelOuter);
+  };
+  c.container = true;
+  c.takes_font = false;
+  return c;
+}
+
+// What the backend keeps for a picture: the picture decoded (on its first paint) from the bytes and over
+// the colour it names.
+struct ImagePeer : Win32Peer {
+  ~ImagePeer() override {
+    if (picture.bitmap) ::DeleteObject(picture.bitmap);
+  }
+  DecodedPicture picture;
+};
+
+Win32ControlClass ImageClass() {
+  Win32ControlClass c = WindowClass<ImagePeer>({kImageWindowClass});
+  c.paint = [](Win32Context& context, Win32Peer& p, HDC dc) {
+    PaintPicture(context, static_cast<TImage&>(*p.control), static_cast<ImagePeer&>(p).picture, p.hwnd, dc);
+  };
+  c.add_to_look = [](TControl& control, RepaintKey& look) {
+    auto& image = static_cast<TImage&>(control);
+    look.stock = static_cast<int>(image.Stock);
+    look.picture = image.PictureData().data();
+  };
+  c.takes_font = false;
+  return c;
+}
+
+}  // namespace
+
+void RegisterStandardControlClasses() {
+  RegisterWin32ControlClass<TLabel>(LabelClass());
+  RegisterWin32ControlClass<TEdit>(EditClass());
+  RegisterWin32ControlClass<TCheckBox>(CheckBoxClass());
+  RegisterWin32ControlClass<TButton>(ButtonClass());
+  RegisterWin32ControlClass<TPanel>(PanelClass());
+  RegisterWin32ControlClass<TImage>(ImageClass());
+  RegisterWin32ControlClass<TMemo>(MemoClass());
+}
+
+}  // namespace ui
