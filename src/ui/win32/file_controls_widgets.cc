@@ -111,7 +111,7 @@ Win32ControlClass DriveBoxClass() {
     if (index >= 0) static_cast<TDriveComboBox&>(*p.control).UserSelect(index);
   };
   // An open drop-down list takes every key until it closes.
-  c.owns_key = [](Win32Peer& p, unsigned) { return Dropped(p); };
+  c.owns_key = [](Win32Peer& p, Key) { return Dropped(p); };
   return c;
 }
 

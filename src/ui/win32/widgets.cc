@@ -5,10 +5,11 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "ui/application.h"
+#include "ui/control_keys.h"
 #include "ui/controls.h"
+#include "ui/typing_reconciler.h"
 #include "ui/win32/win32_widgets.h"
 #include "win/codepage.h"
 
@@ -194,36 +195,10 @@ Win32ControlClass LabelClass() {
 
 // ---- one-line edits and the memo
 
-// What the backend keeps for an edit: texts typed and posted, oldest first, not yet seen in the edit;
-// and the edit's text when the window last agreed with it (typing travels as messages).
+// What the backend keeps for an edit: its window and the TEdit kept in step while typing travels.
 struct EditPeer : Win32Peer {
-  std::vector<std::string> sent;
-  std::string synced;
+  TypingReconciler typing;
 };
-
-// Whether the edit's window may be given the control's `text` now. The user's typing travels as
-// messages: while some of it has not reached the edit yet, the window keeps what the user sees, unless
-// code set a new text.
-bool TypingSettled(EditPeer& p, const std::string& text) {
-  auto taken = std::find(p.sent.begin(), p.sent.end(), text);
-  if (taken != p.sent.end()) {
-    p.sent.erase(p.sent.begin(), taken + 1);
-  } else if (!p.sent.empty() && text == p.synced && Application && Application->PendingMessages() > 0) {
-    return false;  // typing still on its way
-  } else {
-    p.sent.clear();  // code set the text, or typing was refused: the edit's text wins
-  }
-  p.synced = text;
-  return p.sent.empty();
-}
-
-// The keys a focused edit keeps for itself. Moving the caret and typing a space are a one-line edit's
-// (Tab, Enter, Escape, Up and Down the form's); the read-only memo scrolls with its own.
-bool EditKeepsKey(bool multiline, unsigned vk) {
-  if (multiline)
-    return vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT || vk == VK_HOME || vk == VK_END;
-  return vk == VK_LEFT || vk == VK_RIGHT || vk == VK_HOME || vk == VK_END || vk == VK_SPACE;
-}
 
 Win32ControlClass EditClass() {
   // A one-line edit is a Unicode window: what the person types reaches it whole, and reading it back
@@ -235,7 +210,7 @@ Win32ControlClass EditClass() {
   Win32ControlClass c = WindowClass<EditPeer>(spec);
   c.create = [spec](Win32Context& context, Win32Peer& p, HWND parent) {
     HWND hwnd = CreateChildWindow(context, p, parent, spec);
-    if (hwnd) static_cast<EditPeer&>(p).synced = p.text;
+    if (hwnd) static_cast<EditPeer&>(p).typing = TypingReconciler(p.text);
     return hwnd;
   };
   c.sync = [](Win32Context& context, Win32Peer& peer) {
@@ -245,7 +220,7 @@ Win32ControlClass EditClass() {
     if (read_only != edit.ReadOnly) ::SendMessageA(p.hwnd, EM_SETREADONLY, edit.ReadOnly, 0);
     ::SendMessageA(p.hwnd, EM_LIMITTEXT, static_cast<WPARAM>(edit.MaxLength > 0 ? edit.MaxLength : 0), 0);
     const std::string& text = edit.Text();
-    if (!TypingSettled(p, text)) return;
+    if (!p.typing.ShowControlText(text, Application && Application->PendingMessages() > 0)) return;
     if (WindowText(p.hwnd) != text) context.SetText(p, text);
   };
   c.command = [](Win32Context&, Win32Peer& peer, int code) {
@@ -253,10 +228,10 @@ Win32ControlClass EditClass() {
     auto& p = static_cast<EditPeer&>(peer);
     bool lost = false;
     std::string text = WindowText(p.hwnd, &lost);
-    p.sent.push_back(text);
+    p.typing.Typed(text);
     Application->InputText(static_cast<TEdit*>(p.control), text, std::string::npos, lost);
   };
-  c.owns_key = [](Win32Peer&, unsigned vk) { return EditKeepsKey(false, vk); };
+  c.owns_key = [](Win32Peer&, Key key) { return EditKeepsKey(key); };
   // Focus from the keyboard or from code selects an edit's whole text; a click places the caret.
   c.focused = [](Win32Peer& p) { ::SendMessageA(p.hwnd, EM_SETSEL, 0, -1); };
   return c;
@@ -279,7 +254,7 @@ Win32ControlClass MemoClass() {
     for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + lines[i];
     if (text != p.text) context.SetText(p, text);
   };
-  c.owns_key = [](Win32Peer&, unsigned vk) { return EditKeepsKey(true, vk); };
+  c.owns_key = [](Win32Peer&, Key key) { return MemoKeepsKey(key); };
   return c;
 }
 

@@ -9,6 +9,7 @@
 
 #include "ui/application.h"
 #include "ui/forms.h"
+#include "ui/socket_poll.h"
 #include "ui/win32/win32_widgets.h"
 #include "win/winsock.h"
 
@@ -422,7 +423,7 @@ bool Win32Backend::State::TakeKey(const MSG& msg) {
   if (!key) return false;
   Win32Peer* focused = PeerOfWindow(msg.hwnd);
   if (focused && focused->control_class && focused->control_class->owns_key &&
-      focused->control_class->owns_key(*focused, static_cast<unsigned>(msg.wParam)))
+      focused->control_class->owns_key(*focused, *key))
     return false;
   // Keys mean what the framework says: the controls' own Tab, Enter, Escape and arrows never apply.
   Application->InputKey(static_cast<TForm*>(fp->control), *key);
@@ -635,17 +636,7 @@ bool Win32Backend::State::PollSockets() {
   for (std::uintptr_t s : selected_sockets)
     if (!wanted.count(s)) ::WSAEventSelect(static_cast<::SOCKET>(s), nullptr, 0);
   selected_sockets = std::move(wanted);
-  if (watches.empty()) return false;
-  std::vector<win::WSAPOLLFD> fds;
-  std::vector<int> ids;
-  for (const auto& w : watches) {
-    fds.push_back(win::WSAPOLLFD{w.socket, w.events, 0});
-    ids.push_back(w.id);
-  }
-  if (win::WSAPoll(fds.data(), static_cast<unsigned long>(fds.size()), 0) <= 0) return false;
-  for (size_t i = 0; i < fds.size(); ++i)
-    if (fds[i].revents) Application->SocketReady(ids[i], fds[i].revents);
-  return true;
+  return PollSocketWatches(*Application, 0);
 }
 
 // ---- the backend

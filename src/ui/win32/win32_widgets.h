@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ui/application.h"
 #include "ui/component.h"
 #include "ui/graphics.h"
 
@@ -157,9 +158,9 @@ struct Win32ControlClass {
   std::function<void(Win32Context&, Win32Peer&)> font_changed;
   // A notification of the window (its WM_COMMAND code): what the user did becomes the framework's input.
   std::function<void(Win32Context&, Win32Peer&, int code)> command;
-  // Keys (virtual-key codes) the focused window handles itself; every other key the framework gives a
-  // meaning to goes to the form. Empty: the window keeps none.
-  std::function<bool(Win32Peer&, unsigned vk)> owns_key;
+  // Keys the focused window handles itself; every other key the framework gives a meaning to goes to
+  // the form. Empty: the window keeps none.
+  std::function<bool(Win32Peer&, Key key)> owns_key;
   // The window took the keyboard focus from the keyboard or from code (not from a click).
   std::function<void(Win32Peer&)> focused;
   // Readies `dc` for the system's drawing of the window (WM_CTLCOLOR...), its text colour already set,
