@@ -1,3 +1,6 @@
+// How the emulation starts a program: the command line mapped to host arguments, scripts through
+// their interpreter, the Windows directory's editor as the desktop's opener, Windows images through wine
+// when it is on PATH, and the program left detached.
 #include "win/process.h"
 
 #include <fcntl.h>
@@ -109,27 +112,27 @@ TEST_F(WinExecTest, OpensReleaseNotesWithTheWindowsDirectorysEditor) {
   EXPECT_EQ(fs::canonical(opened), fs::canonical(c_ + "/Program Files/Tool/readme.txt"));
 }
 
-TEST_F(WinExecTest, ProgramsThatCannotStartFailWithWinExecCodes) {
-  root_.WriteFile(c_ + "/text.exe", "just text");
+// A Windows image runs through wine when wine is on PATH, with its host path and the arguments; without
+// wine it cannot start, as a file of an unknown format.
+TEST_F(WinExecTest, WindowsImagesRunThroughWineWhenItIsInstalled) {
   root_.WriteFile(c_ + "/windows.exe", std::string("MZ\x90\0", 4));
-  const bool has_wine = std::system("command -v wine >/dev/null 2>&1") == 0;
-  struct Case {
-    std::string command_line;
-    UINT result;
-  } cases[] = {
-      {"C:\\missing.exe", ERROR_FILE_NOT_FOUND},
-      {"C:\\nowhere\\x.exe arg", ERROR_PATH_NOT_FOUND},
-      {"Q:\\x.exe", ERROR_PATH_NOT_FOUND},
-      {"\"C:\\Program Files\\Tool\\missing.exe\"", ERROR_FILE_NOT_FOUND},
-      {"C:\\Program Files\\Tool\\missing.exe", ERROR_FILE_NOT_FOUND},  // "C:\Program" is missing
-      {"", ERROR_FILE_NOT_FOUND},
-      {"C:\\text.exe", 11},
-      {"C:\\windows.exe", has_wine ? 33u : 11u},
-  };
-  for (const auto& c : cases) {
-    if (c.result == 33u) continue;  // starting wine is not this test's business
-    EXPECT_EQ(WinExec(c.command_line, SW_SHOWNORMAL), c.result) << c.command_line;
+  const std::string with_wine = root_.host() + "/with-wine", without_wine = root_.host() + "/without-wine";
+  WriteScript(with_wine + "/wine",
+              "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + marker_ + ".tmp' && mv '" + marker_ + ".tmp' '" +
+                  marker_ + "'\n",
+              0755);
+  fs::create_directories(without_wine);
+  {
+    testing_support::ScopedEnv path("PATH", with_wine + ":/usr/bin:/bin");
+    EXPECT_GT(WinExec("C:\\windows.exe plain", SW_SHOWNORMAL), 31u);
   }
+  std::string started = Marker();
+  ASSERT_EQ(started.find('\n'), started.size() - 7) << started;
+  EXPECT_EQ(fs::canonical(started.substr(0, started.find('\n'))), fs::canonical(c_ + "/windows.exe"));
+  EXPECT_EQ(started.substr(started.find('\n') + 1), "plain\n");
+
+  testing_support::ScopedEnv path("PATH", without_wine);
+  EXPECT_EQ(WinExec("C:\\windows.exe", SW_SHOWNORMAL), 11u);
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+#include "win/process.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/temp_root.h"
+
+namespace win {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TempRoot;
+
+// A program that cannot start says why with WinExec's codes, whatever the spelling of its path.
+TEST(WinExec, ProgramsThatCannotStartFailWithWinExecCodes) {
+  TempRoot root;
+  const std::string drive_c = fs::canonical(root.drive_c()).string();
+  fs::create_directories(drive_c + "/Program Files/Tool");
+  root.WriteFile(drive_c + "/text.exe", "just text");
+  struct Case {
+    std::string command_line;
+    UINT result;
+  } cases[] = {
+      {"C:\\missing.exe", ERROR_FILE_NOT_FOUND},
+      {"C:\\nowhere\\x.exe arg", ERROR_PATH_NOT_FOUND},
+      {"Q:\\x.exe", ERROR_PATH_NOT_FOUND},
+      {"\"C:\\Program Files\\Tool\\missing.exe\"", ERROR_FILE_NOT_FOUND},
+      {"C:\\Program Files\\Tool\\missing.exe", ERROR_FILE_NOT_FOUND},  // "C:\Program" is missing
+      {"", ERROR_FILE_NOT_FOUND},
+      {"C:\\text.exe", 11},  // a file that is no program
+  };
+  for (const auto& c : cases) EXPECT_EQ(WinExec(c.command_line, SW_SHOWNORMAL), c.result) << c.command_line;
+}
+
+}  // namespace
+}  // namespace win
