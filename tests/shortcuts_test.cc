@@ -23,6 +23,9 @@ using testing_support::InstallerHarness;
 using testing_support::LnkLocalPath;
 using testing_support::TempRoot;
 
+// Tests that read a shortcut back skip without lnkinfo, saying so; the others run.
+constexpr char kNoLnkinfo[] = "reads shortcuts back with lnkinfo (liblnk-utils), which is not installed";
+
 std::set<std::string> NamesIn(const std::string& dir) {
   std::set<std::string> names;
   std::error_code ec;
@@ -36,9 +39,6 @@ struct Shortcuts : ::testing::Test {
   std::string desktop = profile + "/Desktop";
   std::string menu = profile + "/Start Menu/Programs/Vantiro";
 
-  void SetUp() override {
-    if (!HaveLnkinfo()) GTEST_SKIP() << "lnkinfo (liblnk-utils) is not installed";
-  }
   // Agree, set the boxes, Install, then (after `before_ok`, when given) Skip.
   void Install(bool desktop_box, bool menu_box, std::function<void()> before_ok = nullptr) {
     h.AgreeWhenShown();
@@ -54,7 +54,7 @@ struct Shortcuts : ::testing::Test {
 };
 
 TEST(ShortcutSets, DefaultsMakeTheFourStartMenuLinksAndBothBoxesFive) {
-  if (!HaveLnkinfo()) GTEST_SKIP() << "lnkinfo (liblnk-utils) is not installed";
+  if (!HaveLnkinfo()) GTEST_SKIP() << kNoLnkinfo;
   for (bool desktop_box : {false, true}) {
     InstallerHarness run;
     std::string dsk = run.root.drive_c() + "/users/" + win::ProfileUserName() + "/Desktop";
@@ -101,6 +101,7 @@ TEST_F(Shortcuts, NeitherBoxTouchesNoShortcutAndCreatesNoObject) {
 }
 
 TEST_F(Shortcuts, ReinstallLeavesOneDesktopIconAndReplacesOldLinks) {
+  if (!HaveLnkinfo()) GTEST_SKIP() << kNoLnkinfo;
   TempRoot::WriteFile(desktop + "/Vantiro.lnk", "old");
   TempRoot::WriteFile(desktop + "/vantro.lnk", "old");
   TempRoot::WriteFile(menu + "/vantro.lnk", "old, not deleted first: the save replaces it");
@@ -116,6 +117,7 @@ TEST_F(Shortcuts, ReinstallLeavesOneDesktopIconAndReplacesOldLinks) {
 }
 
 TEST_F(Shortcuts, StartMenuWithoutItsProgramsFolderGivesNoLinksAndNoMessage) {
+  if (!HaveLnkinfo()) GTEST_SKIP() << kNoLnkinfo;
   fs::remove_all(profile + "/Start Menu/Programs");
   Install(true, true);
   h.ExitWith(false, false);
@@ -130,6 +132,7 @@ TEST_F(Shortcuts, StartMenuWithoutItsProgramsFolderGivesNoLinksAndNoMessage) {
 // "Install to:" refuses a folder this long, so the engine is driven directly here: a target the
 // shell-link object refuses leaves that shortcut missing, and the others are made.
 TEST_F(Shortcuts, TargetTooLongForAShortcutLeavesThatShortcutMissing) {
+  if (!HaveLnkinfo()) GTEST_SKIP() << kNoLnkinfo;
   std::string dir = "C:\\" + std::string(200, 'a') + "\\" + std::string(50, 'b');
   h.AgreeWhenShown();
   h.backend.Then([&] {
@@ -153,6 +156,7 @@ const char kShellFolders[] =
     "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders]\r\n";
 
 TEST_F(Shortcuts, MissingShellFolderValueMakesPathsAtTheCurrentDrivesRoot) {
+  if (!HaveLnkinfo()) GTEST_SKIP() << kNoLnkinfo;
   TempRoot::WriteFile(h.root.host() + "/user.reg",
                       std::string("REGEDIT4\r\n\r\n") + kShellFolders +
                           "\"Start Menu\"=\"C:\\\\users\\\\x\\\\Start Menu\"\r\n\r\n");
