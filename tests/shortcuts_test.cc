@@ -13,6 +13,7 @@
 #include "ui/ole.h"
 #include "win/com.h"
 #include "win/posix/system_root.h"
+#include "win/registry.h"
 #include "win/system_root.h"
 
 namespace {
@@ -152,14 +153,21 @@ TEST_F(Shortcuts, TargetTooLongForAShortcutLeavesThatShortcutMissing) {
   EXPECT_EQ(LnkLocalPath(menu + "/Uninstall.lnk"), "C:\\windows\\uninst1.exe");
 }
 
-const char kShellFolders[] =
-    "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders]\r\n";
+// The user's Shell Folders key, opened for a change.
+win::HKEY ShellFolders() {
+  win::HKEY key = nullptr;
+  EXPECT_EQ(win::RegOpenKeyExA(win::HKEY_CURRENT_USER,
+                               "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                               win::KEY_ALL_ACCESS, &key),
+            win::ERROR_SUCCESS);
+  return key;
+}
 
 TEST_F(Shortcuts, MissingShellFolderValueMakesPathsAtTheCurrentDrivesRoot) {
   if (!HaveLnkinfo()) GTEST_SKIP() << kNoLnkinfo;
-  TempRoot::WriteFile(h.root.host() + "/user.reg",
-                      std::string("REGEDIT4\r\n\r\n") + kShellFolders +
-                          "\"Start Menu\"=\"C:\\\\users\\\\x\\\\Start Menu\"\r\n\r\n");
+  win::HKEY folders = ShellFolders();
+  ASSERT_EQ(win::RegDeleteValueA(folders, "Desktop"), win::ERROR_SUCCESS);
+  win::RegCloseKey(folders);
   Install(true, false);
   h.ExitWith(false, false);
   ASSERT_EQ(h.Run(), 0);
@@ -168,8 +176,12 @@ TEST_F(Shortcuts, MissingShellFolderValueMakesPathsAtTheCurrentDrivesRoot) {
 }
 
 TEST_F(Shortcuts, NonStringDesktopValueStopsBeforeAnythingIsCopied) {
-  TempRoot::WriteFile(h.root.host() + "/user.reg",
-                      std::string("REGEDIT4\r\n\r\n") + kShellFolders + "\"Desktop\"=dword:00000001\r\n\r\n");
+  win::HKEY folders = ShellFolders();
+  const win::DWORD one = 1;
+  ASSERT_EQ(win::RegSetValueExA(folders, "Desktop", win::REG_DWORD, reinterpret_cast<const win::BYTE*>(&one),
+                                sizeof one),
+            win::ERROR_SUCCESS);
+  win::RegCloseKey(folders);
   Install(true, true);
   h.AnswerBox();
   h.backend.Then([] { ui::HeadlessBackend::CloseBox(setup::Form1); });
