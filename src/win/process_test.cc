@@ -23,14 +23,19 @@ TEST(WinExec, ProgramsThatCannotStartFailWithWinExecCodes) {
     UINT result;
   } cases[] = {
       {"C:\\missing.exe", ERROR_FILE_NOT_FOUND},
-      {"C:\\nowhere\\x.exe arg", ERROR_PATH_NOT_FOUND},
-      {"Q:\\x.exe", ERROR_PATH_NOT_FOUND},
       {"\"C:\\Program Files\\Tool\\missing.exe\"", ERROR_FILE_NOT_FOUND},
       {"C:\\Program Files\\Tool\\missing.exe", ERROR_FILE_NOT_FOUND},  // "C:\Program" is missing
       {"", ERROR_FILE_NOT_FOUND},
       {"C:\\text.exe", 11},  // a file that is no program
   };
   for (const auto& c : cases) EXPECT_EQ(WinExec(c.command_line, SW_SHOWNORMAL), c.result) << c.command_line;
+}
+
+// A program in a folder that does not exist, or on a drive that does not: the path is not found.
+TEST(WinExec, ProgramInAMissingFolderFailsWithPathNotFound) {
+  TempRoot root;
+  for (const char* command_line : {"C:\\nowhere\\x.exe arg", "Q:\\x.exe"})
+    EXPECT_EQ(WinExec(command_line, SW_SHOWNORMAL), ERROR_PATH_NOT_FOUND) << command_line;
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ TEST(RegistryRecords, HiveHoldsTheRecordsAsRegeditTextInTheCaseFirstWritten) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     InstallerHarness h;
-    if (*c.before) TempRoot::WriteFile(h.root.host() + "/system.reg", "REGEDIT4\r\n\r\n" + uninstall_key + c.before);
+    if (*c.before)
+      TempRoot::WriteFile(h.root.host() + "/system.reg", "REGEDIT4\r\n\r\n" + uninstall_key + c.before);
     h.InstallWithEmail("");
     h.ExitWith(false, false);
     ASSERT_EQ(h.Run(), 0);

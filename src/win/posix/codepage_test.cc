@@ -1,8 +1,8 @@
 // The emulation's own choice where Windows-1252 leaves a byte undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D):
 // the replacement character, where the Windows build takes the system's table.
-#include <gtest/gtest.h>
-
 #include "win/codepage.h"
+
+#include <gtest/gtest.h>
 
 namespace win {
 namespace {

@@ -1,8 +1,8 @@
 // The Windows build converts with the system's table of code page 1252, which maps the five bytes the
 // code page leaves undefined to the control characters of the same number.
-#include <gtest/gtest.h>
-
 #include "win/codepage.h"
+
+#include <gtest/gtest.h>
 
 namespace win {
 namespace {

@@ -57,6 +57,9 @@ constexpr Reasoned kEmulationOnly[] = {
 };
 
 constexpr Reasoned kWineCannot[] = {
+    {"WinExec.ProgramInAMissingFolderFailsWithPathNotFound",
+     "Wine's WinExec answers ERROR_FILE_NOT_FOUND (2) for a program in a missing folder or on a drive that "
+     "does not exist, where Windows answers ERROR_PATH_NOT_FOUND (3)"},
     {"FileControls.DriveBoxMovesTheListAndFollowsIt",
      "a drive linked into the Wine prefix while the program runs does not show in Wine's GetLogicalDrives"},
     {"FilesTest.CopyOntoItselfThroughASymbolicLinkNeverTruncates",
@@ -65,7 +68,8 @@ constexpr Reasoned kWineCannot[] = {
      "needs a symbolic link at the target, and Wine 8 makes none (CreateSymbolicLink is not implemented)"},
 };
 
-// Marks a listed test skipped as it starts; a test skipped before its fixture's SetUp never runs its body.
+// Marks a listed test skipped as it starts: GoogleTest then still makes its fixture object, but runs
+// neither SetUp nor the body.
 class SkipListed : public testing::EmptyTestEventListener {
  public:
   explicit SkipListed(bool under_wine) : under_wine_(under_wine) {}
