@@ -57,6 +57,9 @@ constexpr Reasoned kEmulationOnly[] = {
 };
 
 constexpr Reasoned kWineCannot[] = {
+    {"ComTest.ClassServedInProcessOnlyIsRefusedOutOfProcess",
+     "Wine's 32-bit loader may serve the shell-link class out of process all the same (the call succeeds, "
+     "and the program may then hang at its exit)"},
     {"WinExec.ProgramInAMissingFolderFailsWithPathNotFound",
      "Wine's WinExec answers ERROR_FILE_NOT_FOUND (2) for a program in a missing folder or on a drive that "
      "does not exist, where Windows answers ERROR_PATH_NOT_FOUND (3)"},
