@@ -21,12 +21,6 @@
 #include "win/posix/system_root.h"
 #include "win/temporary_files.h"
 
-#ifndef _WIN32
-#include <sys/resource.h>
-
-#include "support/child_process.h"
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -225,39 +219,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, MainProgramNotInTheProductFolder, testing::Value
                          [](const testing::TestParamInfo<Unrecorded>& unrecorded) {
                            return unrecorded.param.name;
                          });
-
-#ifndef _WIN32  // a full disk is a file-size limit on a forked child
-// A disk too small for one file: the run installs the rest and names that file; a run with room
-// afterwards installs it, although the main program is no longer in the product folder.
-TEST(ResumeInterruptedInstall, AFileAFullDiskKeptBackIsInstalledByTheNextRunWithRoom) {
-  constexpr rlim_t kLimit = 64 * 1024;
-  InstallerHarness h;
-  const std::string big(kLimit * 2, 'h');
-  TempRoot::WriteFile(h.source + "/vnhelp.doc", big);
-  ScriptInstall(h, kInstallDir, false);
-  std::string first = testing_support::RunInChild(
-      [&h] {
-        h.Run();
-        return std::string(setup::InstallFailed ? "failed" : "completed") + "|" +
-               (h.boxes.empty() ? "" : h.boxes[0].text);
-      },
-      [] {
-        rlimit rl{kLimit, kLimit};
-        return setrlimit(RLIMIT_FSIZE, &rl) == 0;
-      });
-  EXPECT_EQ(first,
-            "completed|These files could not be installed: vnhelp.doc.\r\rThey are still in "
-            "C:\\Temp\\Setup, the folder setup was started from.");
-  ASSERT_FALSE(TempRoot::Exists(h.source + "/vantro.exe"));
-
-  ASSERT_EQ(h.Run(), 0);
-  EXPECT_FALSE(setup::InstallFailed);
-  EXPECT_TRUE(h.boxes.empty());
-  EXPECT_EQ(TempRoot::ReadFile(h.Host(kInstallDir) + "/vnhelp.doc"), big);
-  EXPECT_FALSE(TempRoot::Exists(h.source + "/vnhelp.doc"));
-  EXPECT_FALSE(TempRoot::Exists(h.source + "/" + setup::kMoveRecordName));
-}
-#endif
 
 // An uninstaller that cannot be placed (the Windows folder refuses it) gets no Uninstall entry and no
 // Uninstall link pointing at nothing, and the message naming it says so.

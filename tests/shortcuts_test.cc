@@ -13,6 +13,7 @@
 #include "ui/ole.h"
 #include "win/com.h"
 #include "win/posix/system_root.h"
+#include "win/registry.h"
 #include "win/system_root.h"
 
 namespace {
@@ -22,6 +23,9 @@ using testing_support::HaveLnkinfo;
 using testing_support::InstallerHarness;
 using testing_support::LnkLocalPath;
 using testing_support::TempRoot;
+
+// Tests that read a shortcut back skip without lnkinfo, saying so; the others run.
+constexpr char kNoLnkinfo[] = "reads shortcuts back with lnkinfo (liblnk-utils), which is not installed";
 
 std::set<std::string> NamesIn(const std::string& dir) {
   std::set<std::string> names;
@@ -36,9 +40,6 @@ struct Shortcuts : ::testing::Test {
   std::string desktop = profile + "/Desktop";
   std::string menu = profile + "/Start Menu/Programs/Vantiro";
 
-  void SetUp() override {
-    if (!HaveLnkinfo()) GTEST_SKIP() << "lnkinfo (liblnk-utils) is not installed";
-  }
   // Agree, set the boxes, Install, then (after `before_ok`, when given) Skip.
   void Install(bool desktop_box, bool menu_box, std::function<void()> before_ok = nullptr) {
     h.AgreeWhenShown();
@@ -54,7 +55,7 @@ struct Shortcuts : ::testing::Test {
 };
 
 TEST(ShortcutSets, DefaultsMakeTheFourStartMenuLinksAndBothBoxesFive) {
-  if (!HaveLnkinfo()) GTEST_SKIP() << "lnkinfo (liblnk-utils) is not installed";
+  if (!HaveLnkinfo()) GTEST_SKIP() << kNoLnkinfo;
   for (bool desktop_box : {false, true}) {
     InstallerHarness run;
     std::string dsk = run.root.drive_c() + "/users/" + win::ProfileUserName() + "/Desktop";
@@ -101,6 +102,7 @@ TEST_F(Shortcuts, NeitherBoxTouchesNoShortcutAndCreatesNoObject) {
 }
 
 TEST_F(Shortcuts, ReinstallLeavesOneDesktopIconAndReplacesOldLinks) {
+  if (!HaveLnkinfo()) GTEST_SKIP() << kNoLnkinfo;
   TempRoot::WriteFile(desktop + "/Vantiro.lnk", "old");
   TempRoot::WriteFile(desktop + "/vantro.lnk", "old");
   TempRoot::WriteFile(menu + "/vantro.lnk", "old, not deleted first: the save replaces it");
@@ -116,6 +118,7 @@ TEST_F(Shortcuts, ReinstallLeavesOneDesktopIconAndReplacesOldLinks) {
 }
 
 TEST_F(Shortcuts, StartMenuWithoutItsProgramsFolderGivesNoLinksAndNoMessage) {
+  if (!HaveLnkinfo()) GTEST_SKIP() << kNoLnkinfo;
   fs::remove_all(profile + "/Start Menu/Programs");
   Install(true, true);
   h.ExitWith(false, false);
@@ -130,6 +133,7 @@ TEST_F(Shortcuts, StartMenuWithoutItsProgramsFolderGivesNoLinksAndNoMessage) {
 // "Install to:" refuses a folder this long, so the engine is driven directly here: a target the
 // shell-link object refuses leaves that shortcut missing, and the others are made.
 TEST_F(Shortcuts, TargetTooLongForAShortcutLeavesThatShortcutMissing) {
+  if (!HaveLnkinfo()) GTEST_SKIP() << kNoLnkinfo;
   std::string dir = "C:\\" + std::string(200, 'a') + "\\" + std::string(50, 'b');
   h.AgreeWhenShown();
   h.backend.Then([&] {
@@ -149,13 +153,21 @@ TEST_F(Shortcuts, TargetTooLongForAShortcutLeavesThatShortcutMissing) {
   EXPECT_EQ(LnkLocalPath(menu + "/Uninstall.lnk"), "C:\\windows\\uninst1.exe");
 }
 
-const char kShellFolders[] =
-    "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders]\r\n";
+// The user's Shell Folders key, opened for a change.
+win::HKEY ShellFolders() {
+  win::HKEY key = nullptr;
+  EXPECT_EQ(win::RegOpenKeyExA(win::HKEY_CURRENT_USER,
+                               "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                               win::KEY_ALL_ACCESS, &key),
+            win::ERROR_SUCCESS);
+  return key;
+}
 
 TEST_F(Shortcuts, MissingShellFolderValueMakesPathsAtTheCurrentDrivesRoot) {
-  TempRoot::WriteFile(h.root.host() + "/user.reg",
-                      std::string("REGEDIT4\r\n\r\n") + kShellFolders +
-                          "\"Start Menu\"=\"C:\\\\users\\\\x\\\\Start Menu\"\r\n\r\n");
+  if (!HaveLnkinfo()) GTEST_SKIP() << kNoLnkinfo;
+  win::HKEY folders = ShellFolders();
+  ASSERT_EQ(win::RegDeleteValueA(folders, "Desktop"), win::ERROR_SUCCESS);
+  win::RegCloseKey(folders);
   Install(true, false);
   h.ExitWith(false, false);
   ASSERT_EQ(h.Run(), 0);
@@ -164,8 +176,12 @@ TEST_F(Shortcuts, MissingShellFolderValueMakesPathsAtTheCurrentDrivesRoot) {
 }
 
 TEST_F(Shortcuts, NonStringDesktopValueStopsBeforeAnythingIsCopied) {
-  TempRoot::WriteFile(h.root.host() + "/user.reg",
-                      std::string("REGEDIT4\r\n\r\n") + kShellFolders + "\"Desktop\"=dword:00000001\r\n\r\n");
+  win::HKEY folders = ShellFolders();
+  const win::DWORD one = 1;
+  ASSERT_EQ(win::RegSetValueExA(folders, "Desktop", win::REG_DWORD, reinterpret_cast<const win::BYTE*>(&one),
+                                sizeof one),
+            win::ERROR_SUCCESS);
+  win::RegCloseKey(folders);
   Install(true, true);
   h.AnswerBox();
   h.backend.Then([] { ui::HeadlessBackend::CloseBox(setup::Form1); });

@@ -23,13 +23,6 @@ TEST(CodePage, ConvertsBetweenWindows1252AndUtf8) {
   }
 }
 
-TEST(CodePage, UndefinedBytesBecomeReplacementCharacters) {
-  EXPECT_EQ(AnsiToUtf8("a\x81"
-                       "b\x9D"),
-            "a\xEF\xBF\xBD"
-            "b\xEF\xBF\xBD");
-}
-
 TEST(CodePage, WhatTheCodePageLacksBecomesQuestionMarks) {
   struct Case {
     std::string utf8;

@@ -81,10 +81,6 @@ TEST_F(ComTest, CreationFailuresLeaveNoObject) {
             win::S_OK);
   outer = static_cast<win::IUnknown*>(some_object);
 
-  // A class the system serves in process only, asked for out of process, fails with one of the class
-  // registration codes (0x80040150-0x8004015F); which one, systems differ: "class not registered" on
-  // one, "key missing" on another. The other failures have one code everywhere.
-  constexpr std::uint32_t kAnyRegistrationFailure = 0x8004015F;
   struct Case {
     const char* what;
     win::CLSID class_id;
@@ -95,8 +91,6 @@ TEST_F(ComTest, CreationFailuresLeaveNoObject) {
   };
   const Case cases[] = {
       {"unknown class", kUnknownClass, false, win::CLSCTX_INPROC_SERVER, win::IID_IUnknown, 0x80040154},
-      {"class not served out of process", win::CLSID_ShellLink, false, win::CLSCTX_LOCAL_SERVER,
-       win::IID_IUnknown, kAnyRegistrationFailure},
       {"aggregation", win::CLSID_ShellLink, true, win::CLSCTX_INPROC_SERVER, win::IID_IUnknown, 0x80040110},
       {"unknown interface", win::CLSID_ShellLink, false, win::CLSCTX_INPROC_SERVER, kUnknownInterface,
        0x80004002},
@@ -106,11 +100,7 @@ TEST_F(ComTest, CreationFailuresLeaveNoObject) {
     HRESULT hr = win::CoCreateInstance(c.class_id, c.aggregate ? outer : nullptr, c.context, c.iid, &object);
     auto code = static_cast<std::uint32_t>(hr);
     EXPECT_TRUE(win::FAILED(hr)) << c.what;
-    if (c.expected == kAnyRegistrationFailure) {
-      EXPECT_EQ(code & 0xFFFFFFF0u, 0x80040150u) << c.what << ": " << DisplayedError(hr);
-    } else {
-      EXPECT_EQ(code, c.expected) << c.what << ": " << DisplayedError(hr);
-    }
+    EXPECT_EQ(code, c.expected) << c.what << ": " << DisplayedError(hr);
     // The display names the failure, in words or by its code; never as a blank or as success.
     std::string shown = DisplayedError(hr);
     EXPECT_FALSE(shown.empty()) << c.what;
@@ -122,6 +112,22 @@ TEST_F(ComTest, CreationFailuresLeaveNoObject) {
                                   nullptr),
             win::E_POINTER);
   outer->Release();
+}
+
+// A class the system serves in process only, asked for out of process, fails with one of the class
+// registration codes (0x80040150-0x8004015F); which one, systems differ: "class not registered" on one,
+// "key missing" on another.
+TEST_F(ComTest, ClassServedInProcessOnlyIsRefusedOutOfProcess) {
+  void* object = &object;
+  HRESULT hr = win::CoCreateInstance(win::CLSID_ShellLink, nullptr, win::CLSCTX_LOCAL_SERVER,
+                                     win::IID_IUnknown, &object);
+  EXPECT_EQ(static_cast<std::uint32_t>(hr) & 0xFFFFFFF0u, 0x80040150u) << DisplayedError(hr);
+  if (win::SUCCEEDED(hr) && object) {
+    static_cast<win::IUnknown*>(object)->Release();  // what was served all the same
+  } else {
+    EXPECT_EQ(object, nullptr);
+  }
+  EXPECT_EQ(win::LiveComObjects(), 0);
 }
 
 TEST_F(ComTest, ObjectLivesUntilItsLastReleaseWhicheverInterfaceHoldsIt) {

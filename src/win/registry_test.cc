@@ -35,9 +35,6 @@ Read Query(HKEY key, const std::string& name) {
 
 class RegistryTest : public testing::Test {
  protected:
-  std::string SystemHive() const { return root_.host() + "/system.reg"; }
-  std::string UserHive() const { return root_.host() + "/user.reg"; }
-
   TempRoot root_;
 };
 
@@ -78,40 +75,28 @@ TEST_F(RegistryTest, CreateOpenSetAndQuery) {
   EXPECT_EQ(Query(sibling, "").data, std::string("\1\0\0\0", 4));
   EXPECT_EQ(RegCloseKey(sibling), ERROR_SUCCESS);
   EXPECT_EQ(RegCloseKey(again), ERROR_SUCCESS);
-
-  EXPECT_EQ(TempRoot::ReadFile(SystemHive()),
-            "REGEDIT4\r\n"
-            "\r\n"
-            "[HKEY_LOCAL_MACHINE\\Software]\r\n"
-            "\r\n"
-            "[HKEY_LOCAL_MACHINE\\Software\\vnta]\r\n"
-            "\r\n"
-            "[HKEY_LOCAL_MACHINE\\Software\\vnta\\Sub]\r\n"
-            "\"name\"=\"value\"\r\n"
-            "@=dword:00000001\r\n"
-            "\r\n");
 }
 
-TEST_F(RegistryTest, NamesKeepTheCaseTheyWereFirstWrittenWith) {
+// Key and value names match without regard to case, in the code page too ("\xe9" and "\xc9").
+TEST_F(RegistryTest, NamesMatchWithoutRegardToCase) {
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Caf\xe9", KEY_ALL_ACCESS, &key, nullptr),
             ERROR_SUCCESS);
   ASSERT_EQ(Set(key, "Install Dir", REG_SZ, Sz("1")), ERROR_SUCCESS);
   ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\CAF\xc9\\Child", KEY_ALL_ACCESS, &key, nullptr),
-            ERROR_SUCCESS);
+  DWORD disposition = 0;
+  ASSERT_EQ(
+      RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\CAF\xc9\\Child", KEY_ALL_ACCESS, &key, &disposition),
+      ERROR_SUCCESS);
+  EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
   ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
   ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "software\\caf\xe9", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
   ASSERT_EQ(Set(key, "INSTALL DIR", REG_SZ, Sz("2")), ERROR_SUCCESS);
+  EXPECT_EQ(Query(key, "install dir").data, Sz("2"));
+  EXPECT_EQ(Query(key, "Install Dir").data, Sz("2"));
   ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
-
-  std::string text = TempRoot::ReadFile(UserHive());
-  EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\Caf\xe9]\r\n\"Install Dir\"=\"2\"\r\n"),
-            std::string::npos)
-      << text;
-  EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\Caf\xe9\\Child]\r\n"), std::string::npos) << text;
-  EXPECT_EQ(text.find("INSTALL"), std::string::npos);
-  EXPECT_EQ(text.find("CAF"), std::string::npos);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Caf\xe9\\CHILD", KEY_READ, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 }
 
 TEST_F(RegistryTest, RefusedCallsSayWhyAndChangeNothing) {
@@ -125,7 +110,6 @@ TEST_F(RegistryTest, RefusedCallsSayWhyAndChangeNothing) {
   HKEY closed = nullptr;
   ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", KEY_READ, &closed), ERROR_SUCCESS);
   ASSERT_EQ(RegCloseKey(closed), ERROR_SUCCESS);
-  const std::string hive = TempRoot::ReadFile(SystemHive());
 
   HKEY out = nullptr;
   DWORD size = 4;
@@ -164,7 +148,12 @@ TEST_F(RegistryTest, RefusedCallsSayWhyAndChangeNothing) {
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\none", KEY_READ, &out), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-  EXPECT_EQ(TempRoot::ReadFile(SystemHive()), hive);
+  // Nothing refused was made or written.
+  EXPECT_EQ(Query(key, "kept").data, Sz("yes"));
+  EXPECT_EQ(Query(key, "x").result, ERROR_FILE_NOT_FOUND);
+  for (const char* path : {"Software\\vnta\\new", "a"})
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, KEY_READ, &out), ERROR_FILE_NOT_FOUND) << path;
+  EXPECT_EQ(out, nullptr);
 
   EXPECT_EQ(RegDeleteValueA(write_only, "KEPT"), ERROR_SUCCESS);
   EXPECT_EQ(Query(read_only, "kept").result, ERROR_FILE_NOT_FOUND);

@@ -4,7 +4,7 @@
 #pragma once
 
 #ifdef _WIN32
-#include "win/win32/testing/loopback_server.h"  // the same server on Windows Sockets
+#include "support/win32/loopback_server.h"  // the same server on Windows Sockets
 #else
 
 #include <arpa/inet.h>

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "support/watchdog.h"
+#include "support/win32/loopback_server.h"
 #include "ui/application.h"
 #include "ui/controls.h"
 #include "ui/forms.h"
 #include "ui/message_box.h"
 #include "ui/timer.h"
 #include "ui/win32/win32_widgets.h"
-#include "win/win32/testing/loopback_server.h"
 #include "win/winsock.h"
 
 // clang-format off

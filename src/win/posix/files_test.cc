@@ -1,13 +1,15 @@
 // What only the emulation's file services have: the hidden temporary files copies write beside their
-// targets and the sweep of those a killed copier left, the host's file-size limit, and folder locks
-// that the kernel drops with their process.
+// targets and the sweep of those a killed copier left, the host's file-size limit, folder locks that
+// the kernel drops with their process, POSIX modes and pipes, and host names in UTF-8.
 #include "win/files.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <iterator>
@@ -77,6 +79,48 @@ TEST_F(HostFilesTest, CopyPastTheFileSizeLimitFailsCleanly) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(root_.ReadFile(c_ + "/dst/big.bin"), "old");
   EXPECT_EQ(EntriesIn(c_ + "/dst"), 1);
+}
+
+// A copy carries the source's POSIX mode to the new target.
+TEST_F(HostFilesTest, CopyKeepsTheMode) {
+  namespace fs = std::filesystem;
+  root_.WriteFile(c_ + "/src/run.exe", "new program");
+  fs::permissions(c_ + "/src/run.exe", fs::perms(0750));
+  root_.WriteFile(c_ + "/dst/run.exe", "old");
+  fs::permissions(c_ + "/dst/run.exe", fs::perms(0600));
+  EXPECT_TRUE(CopyFileA("C:\\src\\run.exe", "C:\\dst\\run.exe", false));
+  EXPECT_EQ(fs::status(c_ + "/dst/run.exe").permissions() & fs::perms::all, fs::perms(0750));
+}
+
+// Host files that are not regular files, and host spellings of a file (a link, drive Z:).
+TEST_F(HostFilesTest, CopyRefusesPipesAndKnowsTheFileUnderItsHostNames) {
+  root_.WriteFile(c_ + "/dst/a.txt", "old");
+  ASSERT_EQ(mkfifo((c_ + "/src/fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(CopyFileA("C:\\src\\fifo", "C:\\dst\\a.txt", false));  // nothing but files; no hang
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(root_.ReadFile(c_ + "/dst/a.txt"), "old");
+
+  const std::string host_c = std::filesystem::canonical(c_).string();
+  std::string through_z = "Z:" + host_c + "/dst/a.txt";
+  std::replace(through_z.begin(), through_z.end(), '/', '\\');
+  std::filesystem::create_symlink(host_c + "/dst/a.txt", host_c + "/src/soft.txt");
+  for (const std::string& target : {through_z, std::string("C:\\src\\soft.txt")}) {
+    EXPECT_FALSE(CopyFileA("C:\\dst\\a.txt", target, false)) << target;
+    EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION) << target;
+    EXPECT_EQ(root_.ReadFile(c_ + "/dst/a.txt"), "old") << target;
+  }
+}
+
+// Host names are UTF-8: a listing gives them in the code page, and '?' for what it lacks.
+TEST_F(HostFilesTest, ListDirectoryConvertsHostNamesToTheCodePage) {
+  root_.WriteFile(c_ + "/src/Caf\xC3\xA9.txt", "");
+  root_.WriteFile(c_ + "/src/\xE6\x97\xA5.txt", "");
+  std::vector<FindData> entries;
+  ASSERT_TRUE(ListDirectory("C:\\src", entries));
+  std::vector<std::string> names;
+  for (const auto& entry : entries) names.push_back(entry.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"?.txt", "Caf\xE9.txt"}));
 }
 
 // The hold goes with its holder, even one killed outright: the kernel drops the lock with the process.

@@ -82,6 +82,16 @@ TEST_F(HostPathsTest, UnmappedAndNotReadyDrivesFailLikeWindows) {
   EXPECT_EQ(GetDriveTypeA(""), DRIVE_FIXED);                   // the current drive
 }
 
+// A drive whose link leads nowhere is not ready; changing to it changes nothing, here or on the host.
+TEST_F(HostPathsTest, ChangeToADriveThatIsNotReadyChangesNothing) {
+  ASSERT_TRUE(SetCurrentDirectoryA("C:\\work"));
+  fs::create_directory_symlink("../nowhere", root_.host() + "/dosdevices/e:");
+  EXPECT_FALSE(SetCurrentDirectoryA("E:\\"));
+  EXPECT_EQ(GetLastError(), ERROR_NOT_READY);
+  EXPECT_EQ(GetCurrentDirectoryA(), "C:\\work");
+  EXPECT_EQ(fs::current_path().string(), drive_c_ + "/work");
+}
+
 TEST_F(HostPathsTest, HostPathsMapBackToTheDriveThatHoldsThem) {
   std::string nested =
       fs::weakly_canonical(root_.MapDrive('f', "drive_c/work")).string();  // F: inside C: wins for its files

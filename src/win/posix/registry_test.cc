@@ -73,6 +73,61 @@ class RegistryPosixTest : public testing::Test {
   TempRoot root_;
 };
 
+// Keys and values are stored as regedit writes them, in the hive of their root, parents included.
+TEST_F(RegistryPosixTest, ChangesAreStoredInTheHiveAsRegeditText) {
+  HKEY key = CreateKey(HKEY_LOCAL_MACHINE, "Software\\vnta\\Sub");
+  ASSERT_EQ(Set(key, "name", REG_SZ, Sz("value")), ERROR_SUCCESS);
+  ASSERT_EQ(SetDword(key, "", 1), ERROR_SUCCESS);
+  ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+  EXPECT_EQ(TempRoot::ReadFile(SystemHive()),
+            "REGEDIT4\r\n"
+            "\r\n"
+            "[HKEY_LOCAL_MACHINE\\Software]\r\n"
+            "\r\n"
+            "[HKEY_LOCAL_MACHINE\\Software\\vnta]\r\n"
+            "\r\n"
+            "[HKEY_LOCAL_MACHINE\\Software\\vnta\\Sub]\r\n"
+            "\"name\"=\"value\"\r\n"
+            "@=dword:00000001\r\n"
+            "\r\n");
+}
+
+// A name reached in another case keeps the case it was first written with, in the hive's text.
+TEST_F(RegistryPosixTest, NamesKeepTheCaseTheyWereFirstWrittenWith) {
+  HKEY key = CreateKey(HKEY_CURRENT_USER, "Software\\Caf\xe9");
+  ASSERT_EQ(Set(key, "Install Dir", REG_SZ, Sz("1")), ERROR_SUCCESS);
+  ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+  ASSERT_EQ(RegCloseKey(CreateKey(HKEY_CURRENT_USER, "SOFTWARE\\CAF\xc9\\Child")), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "software\\caf\xe9", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  ASSERT_EQ(Set(key, "INSTALL DIR", REG_SZ, Sz("2")), ERROR_SUCCESS);
+  ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+
+  std::string text = TempRoot::ReadFile(UserHive());
+  EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\Caf\xe9]\r\n\"Install Dir\"=\"2\"\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\Caf\xe9\\Child]\r\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("INSTALL"), std::string::npos);
+  EXPECT_EQ(text.find("CAF"), std::string::npos);
+}
+
+// A refused call leaves every byte of the hive file as it was.
+TEST_F(RegistryPosixTest, RefusedCallsLeaveTheHiveFileAlone) {
+  HKEY key = CreateKey(HKEY_LOCAL_MACHINE, "Software\\vnta");
+  ASSERT_EQ(Set(key, "kept", REG_SZ, Sz("yes")), ERROR_SUCCESS);
+  HKEY read_only = nullptr, out = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\vnta", KEY_READ, &read_only), ERROR_SUCCESS);
+  const std::string hive = TempRoot::ReadFile(SystemHive());
+  EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "a\\\\b", KEY_READ, &out, nullptr), ERROR_BAD_PATHNAME);
+  EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "a\nb", KEY_READ, &out, nullptr), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(Set(key, "a\r\nb", REG_SZ, Sz("x")), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(Set(read_only, "x", REG_SZ, Sz("x")), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegCreateKeyExA(read_only, "new", KEY_READ, &out, nullptr), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteValueA(key, "none"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(TempRoot::ReadFile(SystemHive()), hive);
+  for (HKEY open : {key, read_only}) EXPECT_EQ(RegCloseKey(open), ERROR_SUCCESS);
+}
+
 // What an ordinary user gets from each call, in one line.
 std::string TryEverything() {
   auto code = [](LONG result) { return std::to_string(result); };

@@ -1,6 +1,5 @@
 // What only the Windows implementation of the file services has: the copy's mends over the system's own
-// CopyFile, checked on the spellings Windows itself gives a file (symbolic links, which Wine cannot
-// make, are left to the contract tests).
+// CopyFile, and a file's spelling that only Wine gives it (drive Z:).
 #include "win/files.h"
 
 #include <gtest/gtest.h>
@@ -42,19 +41,16 @@ struct Win32FilesTest : ::testing::Test {
   }
 };
 
-TEST_F(Win32FilesTest, CopyOntoItselfUnderAnyOfItsNamesFailsAndKeepsIt) {
+// Under Wine drive C is also a folder of drive Z (the contract tests hold the spellings Windows has).
+TEST_F(Win32FilesTest, CopyOntoItselfThroughDriveZFailsAndKeepsIt) {
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (!prefix) GTEST_SKIP() << "drive Z: is the host's root only under Wine";
   TempRoot::WriteFile(src + "/a.txt", "precious");
-  fs::create_hard_link(src + "/a.txt", src + "/hard.txt");
-  std::vector<std::string> spellings = {"C:\\src\\a.txt", "c:/SRC/A.TXT", "C:\\src\\..\\src\\a.txt",
-                                        "C:\\src\\hard.txt"};
-  if (const char* prefix = std::getenv("WINEPREFIX"))  // under Wine drive C is also a folder of drive Z
-    spellings.push_back(std::string("Z:") + prefix + "/drive_c/src/a.txt");
-  for (const auto& target : spellings) {
-    EXPECT_FALSE(CopyFileA("C:\\src\\a.txt", target, false)) << target;
-    EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION) << target;
-    EXPECT_EQ(TempRoot::ReadFile(src + "/a.txt"), "precious") << target;
-  }
-  EXPECT_EQ(Names(src), (std::vector<std::string>{"a.txt", "hard.txt"}));
+  const std::string target = std::string("Z:") + prefix + "/drive_c/src/a.txt";
+  EXPECT_FALSE(CopyFileA("C:\\src\\a.txt", target, false)) << target;
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION) << target;
+  EXPECT_EQ(TempRoot::ReadFile(src + "/a.txt"), "precious") << target;
+  EXPECT_EQ(Names(src), std::vector<std::string>{"a.txt"});
 }
 
 TEST_F(Win32FilesTest, CopyGoesThroughATemporaryThatAKilledCopierLeavesForTheNextToSweep) {

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "win/win32/testing/loopback_server.h"
-#include "win/win32/testing/winsock_hooks.h"
+#include "support/win32/loopback_server.h"
+#include "support/win32/winsock_hooks.h"
 
 // clang-format off
 #include <windows.h>

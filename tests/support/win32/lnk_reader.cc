@@ -2,7 +2,7 @@
 // has the host run it on the file's host path.
 #include "support/lnk_reader.h"
 
-#include "win/win32/testing/host_shell.h"
+#include "support/win32/host_shell.h"
 
 namespace testing_support {
 namespace {

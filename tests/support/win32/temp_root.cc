@@ -13,11 +13,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/win32/host_shell.h"
+#include "support/win32/registry_sandbox.h"
 #include "win/paths.h"
 #include "win/posix/system_root.h"  // ProfileUserName, which the tests name the profile by
 #include "win/registry.h"
-#include "win/win32/testing/host_shell.h"
-#include "win/win32/testing/registry_sandbox.h"
 
 namespace fs = std::filesystem;
 

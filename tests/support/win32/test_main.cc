@@ -1,30 +1,24 @@
-// main() of the Windows test programs.
-//  - Tests that mean nothing on Windows are left out by name, each with its reason: the filter below
-//    keeps them out of the test list CTest reads, so they are neither run nor counted.
-//  - Tests that Wine cannot pass because Wine differs from Windows skip under Wine: run alone (as CTest
-//    runs each test) such a test exits 77, which CTest counts as skipped, and says why.
+// main() of the Windows test programs. One way of leaving a test out, by name: a test listed below is
+// still listed and started, and reported as skipped with its reason beside it, before its body runs.
+//  - kEmulationOnly: behaviour tests that make their case through the emulated root (its hive files,
+//    its drive links, POSIX users and permissions), left out on Windows everywhere.
+//  - kWineCannot: contract tests Wine cannot pass where it differs from Windows; left out only under
+//    Wine. SETUP_RUN_WINE_LIMITED=1 runs them all the same, to look at what Wine does.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "win/win32/testing/wine.h"
+#include "support/win32/wine.h"
 
 namespace {
 
 struct Reasoned {
-  const char* name;  // a gtest filter pattern
+  const char* name;  // Suite.Test
   const char* reason;
 };
 
-// Tests that mean nothing on Windows.
-constexpr Reasoned kLeftOut[] = {
-    {"RegistryTest.CreateOpenSetAndQuery",
-     "also compares the hive file's text, which only the emulation has"},
-    {"RegistryTest.NamesKeepTheCaseTheyWereFirstWrittenWith",
-     "reads the case of names back from the hive file's text, which only the emulation has"},
-    {"FilesTest.CopyReplacesTheTargetAndKeepsTheMode", "checks POSIX permission bits"},
+constexpr Reasoned kEmulationOnly[] = {
     {"FileControls.ADirectoryThatCannotBeEnteredRaisesItsTextAndChangesNothing",
      "makes a drive that is not ready by a link to nothing in the emulated root's dosdevices folder"},
     {"FileControls.DriveThatIsNotReadyShowsItsErrorAndTheBoxReturns",
@@ -37,13 +31,6 @@ constexpr Reasoned kLeftOut[] = {
      "breaks the emulated root's hive file to make refusals"},
     {"TRegistryTest.ReadOnlyHiveRefusesAnOrdinaryUser",
      "runs as an unprivileged POSIX user against a read-only hive file"},
-    {"PathsTest.FailedDirectoryChangesChangeNothing",
-     "makes a drive that is not ready by a link to nothing in the emulated root's dosdevices folder"},
-    {"FilesTest.ListDirectoryGivesNamesInTheCodePage",
-     "makes host file names in UTF-8, the emulation's side of the code-page boundary"},
-    {"CodePage.UndefinedBytesBecomeReplacementCharacters",
-     "the emulation's choice for the five bytes Windows-1252 leaves undefined; the Windows build's code "
-     "page is the system's, whose table maps them to U+0081, U+008D, U+008F, U+0090, U+009D"},
     {"DirectoryChooser.DriveDMovesListAndSuggestionAndTheNextShowingReturnsToC",
      "maps a drive through the emulation's dosdevices folder; Windows has drives of its own"},
     {"DirectoryChooser.FolderRemovedMeanwhileOrDriveNotReadyShowsItsTextAndChangesNothing",
@@ -54,19 +41,7 @@ constexpr Reasoned kLeftOut[] = {
      "runs as an unprivileged POSIX user to meet a refusal"},
     {"DirectoryChooser.FailingStartOfAShowingIsShownAndTheDialogStillComesUp",
      "removes the folder that is the process's current directory, which Windows refuses to remove"},
-    {"RegistryRecords.DefaultInstallWritesBothRecordsExactly",
-     "edits or reads the hive files of the emulated root, which Windows does not have"},
-    {"RegistryRecords.ReinstallOverwritesTheThreeValuesAndKeepsOthers",
-     "edits or reads the hive files of the emulated root, which Windows does not have"},
-    {"RegistryRecords.UserWithoutMachineAccessGetsTheErrorBeforeAnyFileIsTouched",
-     "runs as an unprivileged POSIX user to meet a refusal"},
-    {"RegistryRecords.RefusedUninstallWriteAfterGoodTransferSkipsCompletion",
-     "edits or reads the hive files of the emulated root, which Windows does not have"},
     {"SignUpNotice.GoesOutWhileARegistryErrorIsOnScreen",
-     "edits or reads the hive files of the emulated root, which Windows does not have"},
-    {"Shortcuts.MissingShellFolderValueMakesPathsAtTheCurrentDrivesRoot",
-     "edits or reads the hive files of the emulated root, which Windows does not have"},
-    {"Shortcuts.NonStringDesktopValueStopsBeforeAnythingIsCopied",
      "edits or reads the hive files of the emulated root, which Windows does not have"},
     {"LicenceDialog.CancelEndsTheProgramAndWritesNothing",
      "compares the emulated root's whole tree (hive files included) before and after; on Windows the root is "
@@ -81,37 +56,47 @@ constexpr Reasoned kLeftOut[] = {
      "the product's programs there are POSIX shell scripts, which Windows does not start"},
 };
 
-// Tests that skip under Wine: where Wine differs from Windows, and one where Windows itself (with Wine)
-// differs from the emulation on a question the installer leaves open.
-constexpr Reasoned kWineLimited[] = {
+constexpr Reasoned kWineCannot[] = {
+    {"ComTest.ClassServedInProcessOnlyIsRefusedOutOfProcess",
+     "Wine's 32-bit loader may serve the shell-link class out of process all the same (the call succeeds, "
+     "and the program may then hang at its exit)"},
+    {"WinExec.ProgramInAMissingFolderFailsWithPathNotFound",
+     "Wine's WinExec answers ERROR_FILE_NOT_FOUND (2) for a program in a missing folder or on a drive that "
+     "does not exist, where Windows answers ERROR_PATH_NOT_FOUND (3)"},
     {"FileControls.DriveBoxMovesTheListAndFollowsIt",
      "a drive linked into the Wine prefix while the program runs does not show in Wine's GetLogicalDrives"},
-    {"FilesTest.CopyOntoItselfNeverTruncates",
+    {"FilesTest.CopyOntoItselfThroughASymbolicLinkNeverTruncates",
      "names a file through a symbolic link, and Wine 8 makes none (CreateSymbolicLink is not implemented)"},
     {"FilesTest.CopyReplacesALinkAtTheTargetInsteadOfWritingThroughIt",
      "needs a symbolic link at the target, and Wine 8 makes none (CreateSymbolicLink is not implemented)"},
 };
 
+// Marks a listed test skipped as it starts: GoogleTest then still makes its fixture object, but runs
+// neither SetUp nor the body.
+class SkipListed : public testing::EmptyTestEventListener {
+ public:
+  explicit SkipListed(bool under_wine) : under_wine_(under_wine) {}
+
+  void OnTestStart(const testing::TestInfo& test) override {
+    const std::string name = std::string(test.test_suite_name()) + "." + test.name();
+    for (const auto& listed : kEmulationOnly)
+      if (name == listed.name) Skip("only the emulation has this", listed.reason);
+    if (!under_wine_) return;
+    for (const auto& listed : kWineCannot)
+      if (name == listed.name) Skip("Wine cannot do this", listed.reason);
+  }
+
+ private:
+  static void Skip(const char* kind, const char* reason) { GTEST_SKIP() << kind << ": " << reason; }
+
+  bool under_wine_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string filter = "-";
-  for (const auto& test : kLeftOut) filter += std::string(test.name) + ":";
-  GTEST_FLAG_SET(filter, filter);  // a --gtest_filter on the command line still decides
   ::testing::InitGoogleTest(&argc, argv);
-  // SETUP_RUN_WINE_LIMITED=1 runs them all the same, to look at what Wine does.
-  if (testing_support::UnderWine() && !GTEST_FLAG_GET(list_tests) && !std::getenv("SETUP_RUN_WINE_LIMITED")) {
-    const std::string wanted = GTEST_FLAG_GET(filter);
-    std::string names;
-    for (const auto& test : kWineLimited) {
-      if (wanted == test.name) {
-        std::printf("Skipped under Wine: %s: %s\n", test.name, test.reason);
-        return 77;
-      }
-      names += (names.empty() ? "" : ":") + std::string(test.name);
-    }
-    // A run of several tests leaves them out.
-    GTEST_FLAG_SET(filter, wanted + (wanted.find('-') == std::string::npos ? "-" : ":") + names);
-  }
+  const bool under_wine = testing_support::UnderWine() && !std::getenv("SETUP_RUN_WINE_LIMITED");
+  ::testing::UnitTest::GetInstance()->listeners().Append(new SkipListed(under_wine));
   return RUN_ALL_TESTS();
 }

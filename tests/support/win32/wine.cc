@@ -1,4 +1,4 @@
-#include "win/win32/testing/wine.h"
+#include "support/win32/wine.h"
 
 // clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
 #include <windows.h>

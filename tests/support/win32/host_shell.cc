@@ -1,9 +1,9 @@
-#include "win/win32/testing/host_shell.h"
+#include "support/win32/host_shell.h"
 
 #include <fstream>
 #include <sstream>
 
-#include "win/win32/testing/registry_sandbox.h"
+#include "support/win32/registry_sandbox.h"
 
 // clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
 #include <windows.h>

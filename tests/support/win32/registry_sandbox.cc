@@ -1,4 +1,4 @@
-#include "win/win32/testing/registry_sandbox.h"
+#include "support/win32/registry_sandbox.h"
 
 #include <atomic>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "win/win32/testing/loopback_server.h"
+#include "support/win32/loopback_server.h"
 
 #include <algorithm>
 #include <stdexcept>

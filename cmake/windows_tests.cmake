@@ -1,0 +1,30 @@
+# The Windows test programs: built against the test support of tests/support/win32 and run under Wine
+# (CMAKE_CROSSCOMPILING_EMULATOR, scripts/wine-run.sh). Included once by the top-level CMakeLists.txt in
+# the Windows builds, after SETUP_WINE_RUNS and SETUP_WINE_32BIT_PROBE are known.
+
+# What every Windows test program links: TempRoot on Windows, the hooks that isolate a test, and the
+# main() that reports by name what is left out on Windows, with its reason.
+add_subdirectory(${CMAKE_SOURCE_DIR}/tests/support/win32 ${CMAKE_BINARY_DIR}/tests/support/win32)
+
+# add_skipped_test(NAME LABELS): a test that only says this machine cannot run the i686 build's
+# programs, and why; CTest reports it as skipped.
+function(add_skipped_test name labels)
+  add_test(NAME ${name} COMMAND sh -c "echo \"SKIPPED: $0\"; exit 77"
+                                "the i686 build's programs cannot run here: ${SETUP_WINE_32BIT_PROBE}")
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}" SKIP_RETURN_CODE 77)
+endfunction()
+
+# add_windows_tests(NAME LABEL SOURCES...): a Windows test program, run under Wine. The programs run one
+# at a time: they share the Wine prefix, whose drive C a test has to itself. Where this build's programs
+# cannot run (an i686 build on a machine that runs no 32-bit code), the program is still built, and the
+# suite is one skipped test: discovering its tests would mean running it.
+function(add_windows_tests name label)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE win_test_support)
+  if(NOT SETUP_WINE_RUNS)
+    add_skipped_test(${name} ${label})
+    return()
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300
+                       PROPERTIES LABELS ${label} RESOURCE_LOCK wine_prefix TIMEOUT 300 SKIP_RETURN_CODE 77)
+endfunction()

@@ -1,0 +1,76 @@
+// A disk too small for one file, met during an installation that the next run resumes. The full disk
+// is a file-size limit on a forked child, which only POSIX gives.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <string>
+
+#include "setup/Unit1.h"
+#include "setup/move_record.h"
+#include "setup/unit2.h"
+#include "support/child_process.h"
+#include "support/installer_harness.h"
+
+namespace {
+
+using testing_support::InstallerHarness;
+using testing_support::TempRoot;
+
+const char kInstallDir[] = "C:\\Program Files\\Vantiro";
+
+// Agree, Install, Skip; every message box answered and recorded, and Exit on the completion panel.
+void ScriptEnd(InstallerHarness& h) {
+  h.backend.When(
+      [] { return testing_support::OpenMessageBox() || setup::Form1->Panel2->Visible(); },
+      [&h] {
+        if (ui::TMessageForm* box = testing_support::OpenMessageBox()) {
+          h.boxes.push_back({box->Caption(), box->Message->Caption(), box->IconKind, h.clock.Now()});
+          ui::HeadlessBackend::Click(box->OkButton);
+          ScriptEnd(h);
+          return;
+        }
+        if (setup::Form1->CheckBox3->Checked()) ui::HeadlessBackend::Click(setup::Form1->CheckBox3);
+        if (setup::Form1->CheckBox4->Checked()) ui::HeadlessBackend::Click(setup::Form1->CheckBox4);
+        ui::HeadlessBackend::Click(setup::Form1->Button1);
+      });
+}
+void ScriptInstall(InstallerHarness& h) {
+  h.AgreeWhenShown();
+  h.backend.Then([] { ui::HeadlessBackend::Type(setup::Form1->Edit1, kInstallDir); });
+  h.Click([] { return setup::Form1->BitBtn3; });
+  h.Click([] { return setup::Form1->BitBtn5; });
+  ScriptEnd(h);
+}
+
+// A disk too small for one file: the run installs the rest and names that file; a run with room
+// afterwards installs it, although the main program is no longer in the product folder.
+TEST(ResumeInterruptedInstall, AFileAFullDiskKeptBackIsInstalledByTheNextRunWithRoom) {
+  constexpr rlim_t kLimit = 64 * 1024;
+  InstallerHarness h;
+  const std::string big(kLimit * 2, 'h');
+  TempRoot::WriteFile(h.source + "/vnhelp.doc", big);
+  ScriptInstall(h);
+  std::string first = testing_support::RunInChild(
+      [&h] {
+        h.Run();
+        return std::string(setup::InstallFailed ? "failed" : "completed") + "|" +
+               (h.boxes.empty() ? "" : h.boxes[0].text);
+      },
+      [] {
+        rlimit rl{kLimit, kLimit};
+        return setrlimit(RLIMIT_FSIZE, &rl) == 0;
+      });
+  EXPECT_EQ(first,
+            "completed|These files could not be installed: vnhelp.doc.\r\rThey are still in "
+            "C:\\Temp\\Setup, the folder setup was started from.");
+  ASSERT_FALSE(TempRoot::Exists(h.source + "/vantro.exe"));
+
+  ASSERT_EQ(h.Run(), 0);
+  EXPECT_FALSE(setup::InstallFailed);
+  EXPECT_TRUE(h.boxes.empty());
+  EXPECT_EQ(TempRoot::ReadFile(h.Host(kInstallDir) + "/vnhelp.doc"), big);
+  EXPECT_FALSE(TempRoot::Exists(h.source + "/vnhelp.doc"));
+  EXPECT_FALSE(TempRoot::Exists(h.source + "/" + setup::kMoveRecordName));
+}
+
+}  // namespace
