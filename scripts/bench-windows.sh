@@ -39,11 +39,13 @@ linux_build=${BUILD_DIR:-$repo/build-rel}
 
 bash scripts/build-windows.sh setup vantiro_window startup_twin >/dev/null
 cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$linux_build" --target map_wait -j"$(nproc)" >/dev/null
+cmake --build "$linux_build" --target map_wait control-centre -j"$(nproc)" >/dev/null
 map_wait=$linux_build/bench/map_wait
+export CONTROL_CENTRE=$linux_build/control-centre  # where the clicks go (the layouts)
 
+source scripts/bench-figures.sh  # median, ratio, verdict
 source scripts/demo/session.sh
-source scripts/demo/wine_session.sh
+session_platform wine
 work=$bigtmp/bench-windows
 rm -rf "$work"
 trap 'session_stop; rm -rf "$work"' EXIT
@@ -63,20 +65,14 @@ else
   bench_wine=/usr/lib/wine/wine64 bench_setup=$repo/build-win64/setup.exe peer_exe=$peer_dir/peer64.exe
 fi
 # A bare Xvfb, as for the Linux start-up figure: map_wait sees top-level windows map, no frames around them.
-for n in $(seq 150 199); do
-  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] || { export DISPLAY=:$n; break; }
-done
 mkdir -p "$work"
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-SESSION_PIDS+=($!)
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-SESSION_USE_DISPLAY=1
+start_xvfb "$work/xvfb.log" || { echo "Xvfb did not come up (see $work/xvfb.log)" >&2; exit 1; }
+SESSION_PIDS+=("$XVFB_PID")
+export SESSION_USE_DISPLAY=1
 session_start "$repo/build-win64" "$work" 127.0.0.80
 "$WINESERVER" -p || true # one server for the whole run, as a desktop session has
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 now() { date +%s.%N; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
 # ---- size
 
@@ -163,8 +159,14 @@ measure_transfer() {
   # its windows were clicked through, would pay for it. Both wait until SETTLE seconds have passed.
   settle=${SETTLE:-5}
   settle() { sleep "$(awk -v t="$put_back_at" -v n="$(now)" -v s="$settle" 'BEGIN { w = t + s - n; print (w > 0 ? w : 0) }')"; }
-  completed() { [[ "$(pixel Installation 168 175)" != "#FFFFFF" ]]; } # Exit's lower edge (completion panel)
-  on_sign_up() { [[ "$(pixel Installation 100 165)" != "#FFFFFF" && "$(pixel Installation 168 175)" == "#FFFFFF" ]]; }
+  # The points page_of_main looks at (session.sh): OK's and Exit's lower edges.
+  page_probes
+  ok_probe=("${PAGE_PROBES[@]:2:2}") exit_probe=("${PAGE_PROBES[@]:4:2}")
+  completed() { [[ "$(pixel Installation "${exit_probe[@]}")" != "#FFFFFF" ]]; } # the completion panel
+  on_sign_up() {
+    [[ "$(pixel Installation "${ok_probe[@]}")" != "#FFFFFF" && "$(pixel Installation "${exit_probe[@]}")" == "#FFFFFF" ]]
+  }
+  read -r skip_x skip_y < <(control_point Unit1 BitBtn5)
   wait_until() { for _ in $(seq 600); do "$@" && return 0; sleep 0.05; done; return 1; }
 
   moved() { [[ -z "$(ls -A "$PRODUCT")" ]]; } # every source removed: the last copy arrived whole
@@ -172,25 +174,25 @@ measure_transfer() {
     wine_env
     (cd "$PRODUCT" && exec "$bench_wine" "$bench_setup") >"$WORK/setup.log" 2>&1 &
     SETUP_PID=$!
-    SESSION_PIDS+=($SETUP_PID)
+    SESSION_PIDS+=("$SETUP_PID")
     window_of "License Agreement & Disclaimer" >/dev/null
     sleep 0.5
-    click "License Agreement & Disclaimer" 196 324 # Agree
+    click_control "License Agreement & Disclaimer" Unit4 Button1 # Agree
     window_of Installation >/dev/null
-    click Installation 122 163 # Install
+    click_control Installation Unit1 BitBtn3 # Install
     wait_until on_sign_up || { echo "the sign-up panel did not show" >&2; return 1; }
     local begin end done_at hwm
     settle
     begin=$(now)
-    xdotool mousemove --window "$(visible_window Installation)" 196 153 click 1 # Skip
+    xdotool mousemove --window "$(visible_window Installation)" "$skip_x" "$skip_y" click 1 # Skip
     until moved; do sleep 0.01; done
     end=$(now)
     wait_until completed || { echo "the completion panel did not show" >&2; return 1; }
     done_at=$(now)
     hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$SETUP_PID/status")
-    click Installation 87 116
-    click Installation 87 137
-    click Installation 159 166 # Exit
+    click_control Installation Unit1 CheckBox3 # Run Vantiro Now
+    click_control Installation Unit1 CheckBox4 # View Release Notes
+    click_control Installation Unit1 Button1   # Exit
     session_wait_setup 30 >/dev/null
     [[ -f $install_dir/vantro.exe && ! -e $PRODUCT/vantro.exe ]] || { echo "setup.exe moved nothing" >&2; return 1; }
     awk -v a="$begin" -v b="$end" -v c="$done_at" -v h="$hwm" 'BEGIN { printf "%.3f %.3f %d\n", b - a, c - a, h }'
@@ -208,7 +210,7 @@ measure_transfer() {
     wine_env
     (cd "$PRODUCT" && exec "$bench_wine" "$PRODUCT/peer.exe") >"$WORK/peer.log" 2>&1 &
     local pid=$! begin end done_at hwm
-    SESSION_PIDS+=($pid)
+    SESSION_PIDS+=("$pid")
     peer_next "License Agreement" && peer_next "Installation Options" || return 1
     wait_until on_peer_page "Installation Folder" || { echo "the peer's folder page did not show" >&2; return 1; }
     settle
@@ -293,7 +295,6 @@ wanted transfer && measure_transfer
 
 # ---- the table
 
-verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print v <= t ? "yes" : "NO" }'; }
 echo
 echo "Windows build, $("$WINE" --version 2>/dev/null || echo Wine); medians of the rounds"
 printf '%-40s %12s %14s %8s %12s %5s\n' benchmark measured reference ratio target met

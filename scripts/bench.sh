@@ -30,7 +30,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+source scripts/bench-figures.sh  # median, ratio, verdict
 payload() {  # payload SIZE: a file of random bytes, made once and kept
   local file=$bigtmp/payload-$1.bin
   [[ -f $file ]] || { head -c "$1" /dev/urandom >"$file.part" && mv "$file.part" "$file"; }
@@ -93,7 +93,7 @@ transfer() {
     done
     engine_times+=("$engine")
     reference_times+=("$reference")
-    ratios+=("$(awk -v a="$engine" -v b="$reference" 'BEGIN { printf "%.3f", a / b }')")
+    ratios+=("$(ratio "$engine" "$reference")")
     printf '  round %d: engine %.3f s, cp + sync + rm %.3f s, ratio %s\n' "$r" "$engine" "$reference" "${ratios[-1]}"
   done
   median_engine=$(printf '%s\n' "${engine_times[@]}" | median)
@@ -129,7 +129,7 @@ for ((r = 1; r <= rounds; ++r)); do
   if ((r % 2)); then s=$(run_setup); w=$(run_window); else w=$(run_window); s=$(run_setup); fi
   setup_times+=("$s")
   window_times+=("$w")
-  startup_ratios+=("$(awk -v a="$s" -v b="$w" 'BEGIN { printf "%.3f", a / b }')")
+  startup_ratios+=("$(ratio "$s" "$w")")
   printf '  round %d: setup %.3f s, vantiro_window %.3f s, ratio %s\n' "$r" "$s" "$w" "${startup_ratios[-1]}"
 done
 startup_setup=$(printf '%s\n' "${setup_times[@]}" | median)
@@ -144,7 +144,6 @@ disk_dev_name=$(basename "$disk_dev")
 disk_size=$(lsblk -n -d -o SIZE "$disk_dev" 2>/dev/null | tr -d ' ')
 rotational=$(cat "/sys/block/$disk_dev_name/queue/rotational" 2>/dev/null || echo "?")
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
-verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print v <= t ? "yes" : "NO" }'; }
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f MB", k / 1024 }'; }
 
 echo

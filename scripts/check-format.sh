@@ -1,20 +1,26 @@
 #!/usr/bin/env bash
 # Fails, naming each file, when a C++ source of the project is not formatted with the house
-# .clang-format. `scripts/check-format.sh --fix` formats them in place instead.
+# .clang-format. `scripts/check-format.sh --fix` formats them in place instead. clang-format runs once
+# over all the files (batched by xargs only where the command line would be too long).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-mapfile -t files < <(git ls-files '*.cc' '*.h')
 if [ "${1:-}" = "--fix" ]; then
-  clang-format -i "${files[@]}"
+  git ls-files -z '*.cc' '*.h' | xargs -0 -r clang-format -i
   exit 0
 fi
-bad=()
-for f in "${files[@]}"; do
-  clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || bad+=("$f")
-done
+count=$(git ls-files '*.cc' '*.h' | wc -l)
+# --dry-run names each unformatted file in its "warning: code should be clang-formatted" lines.
+status=0
+report=$(git ls-files -z '*.cc' '*.h' | xargs -0 -r clang-format --dry-run --Werror 2>&1) || status=$?
+mapfile -t bad < <(sed -n 's/^\(.*\):[0-9]*:[0-9]*: \(warning\|error\): .*/\1/p' <<<"$report" | sort -u)
+if ((status != 0 && ${#bad[@]} == 0)); then  # clang-format failed without naming a file: say what it said
+  echo "clang-format failed:"
+  printf '%s\n' "$report"
+  exit 1
+fi
 if ((${#bad[@]})); then
   echo "not formatted (run scripts/check-format.sh --fix):"
   printf '  %s\n' "${bad[@]}"
   exit 1
 fi
-echo "format: ${#files[@]} files formatted"
+echo "format: $count files formatted"

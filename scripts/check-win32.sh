@@ -11,7 +11,9 @@ system_dlls='^(kernel32|user32|gdi32|advapi32|ole32|oleaut32|shell32|comctl32|co
 if [ -f "$dir" ]; then
   programs=("$dir")
 else
-  mapfile -t programs < <(find "$dir" -name '*.exe' -not -path '*/CMakeFiles/*' -not -path '*/wine-prefix/*' | sort)
+  # Not the Wine prefixes the suites and the end-to-end sessions make in the folder: Wine's own programs.
+  mapfile -t programs < <(find "$dir" -name '*.exe' -not -path '*/CMakeFiles/*' -not -path '*/wine-prefix/*' \
+    -not -path '*/wine-template-*' | sort)
 fi
 if ((${#programs[@]} == 0)); then
   echo "check-win32: no programs in $dir"

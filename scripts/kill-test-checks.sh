@@ -2,6 +2,7 @@
 # Sourced by both kill tests (kill-test.sh, kill-test-windows.sh): where a shipped file goes, whether a
 # file is a shipped one whole, and the checks every kill is followed by. The caller sets files, size,
 # want (by name), source_dir, install_dir, windows_dir, and counts in checked and violations.
+# shellcheck disable=SC2154  # those are the caller's
 
 target_of() { [[ $1 == uninst1.exe ]] && echo "$windows_dir/$1" || echo "$install_dir/$1"; }
 whole() { [[ -f $2 && $(stat -c %s "$2") -eq ${size[$1]} && $(sha256sum "$2" | cut -d' ' -f1) == "${want[$1]}" ]]; }

@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # Sources keep the house format (.clang-format): the run fails naming each file that does not.
 bash scripts/check-format.sh
+# Shell scripts pass ShellCheck without a warning: the run fails showing each one.
+bash scripts/check-shell.sh
 bash scripts/build.sh build
 (
   cd build

@@ -6,6 +6,7 @@
 # 32-bit prefix for the i686 build; win64 otherwise) and WINESERVER (the server binary; Debian's 64-bit
 # server serves 32-bit programs too). Returns 1, saying why on stderr, when the loader is not there.
 
+# shellcheck disable=SC2034  # the variables are the caller's to read
 wine_loader_for() {
   local cache="$1/CMakeCache.txt" kind
   if [ -f "$cache" ]; then

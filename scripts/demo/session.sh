@@ -1,54 +1,83 @@
-# Shared by the demo (scripts/run-demo.sh) and the end-to-end tests (tests/e2e): a display (Xvfb with
+# shellcheck shell=bash source-path=SCRIPTDIR
+# Shared by the demo (scripts/demo/demo.sh) and the end-to-end tests (tests/e2e): a display (Xvfb with
 # a window manager, unless one is given), a demo system root and product folder, a loopback sign-up
 # receiver named in the root's hosts file, the installer started as a person would, helpers that click
-# and type with xdotool, take screenshots and read shortcut files back. Source it; call session_start first.
+# and type with xdotool, take screenshots and read shortcut files back. Source it, pick the platform
+# with session_platform (linux: build/setup; wine: setup.exe under Wine), then call session_start.
 # Every process started here is remembered by PID and ended by session_stop.
 
 SESSION_PIDS=()
 SESSION_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-source "$SESSION_DIR/../../tests/support/xvfb.sh"
+SESSION_REPO=$(cd "$SESSION_DIR/../.." && pwd)
+SESSION_PLATFORM=""
+source "$SESSION_REPO/tests/support/xvfb.sh"
 
 session_log() { printf '[%s] %s\n' "$(date +%H:%M:%S)" "$*" >&2; }
 
+# session_platform linux|wine: sources the platform's hooks (scripts/demo/NAME_session.sh), which every
+# session of this shell then uses. Each platform file defines:
+#   SESSION_SIGNUP_ADDRESS   the receiver's loopback address unless session_start is given one
+#   PAGE_PROBE_OFFSETS       see page_of_main
+#   platform_prepare BUILD_DIR      status 1, saying why, when this machine cannot run the build
+#   platform_make_root              sets WINROOT (exported) and makes the system root
+#   platform_make_programs          the product's programs, vantro.exe and uninst1.exe, in $PRODUCT
+#   platform_exec_setup [CMD...]    execs the installer (in the product folder; CMD execs it in turn)
+#   platform_exec_product_window    execs the demo product's window, a running copy of the product
+#   platform_stop                   after the session's processes ended: whatever else of it is left
+#   reg_value HIVE KEY NAME         a string value, unquoted ("" when absent); HIVE names the hive file
+#   reg_has_key HIVE KEY            of the system root (system.reg, user.reg), where the platform has one
+session_platform() {
+  case $1 in
+    linux)
+      # shellcheck source=linux_session.sh
+      source "$SESSION_DIR/linux_session.sh"
+      ;;
+    wine)
+      # shellcheck source=wine_session.sh
+      source "$SESSION_DIR/wine_session.sh"
+      ;;
+    *) session_log "no session platform '$1' (linux or wine)"; return 1 ;;
+  esac
+  SESSION_PLATFORM=$1
+}
+
 # session_start BUILD_DIR WORK_DIR [SIGNUP_ADDRESS]
 session_start() {
+  [ -n "$SESSION_PLATFORM" ] || { session_log "session_start before session_platform"; return 1; }
+  platform_prepare "$1" || return 1
   BUILD=$(cd "$1" && pwd)
   WORK=$2
-  SIGNUP_ADDRESS=${3:-127.0.0.77}
+  SIGNUP_ADDRESS=${3:-$SESSION_SIGNUP_ADDRESS}
   mkdir -p "$WORK"
   WORK=$(cd "$WORK" && pwd)
-  export WINROOT="$WORK/root"
   PRODUCT="$WORK/product"
   SHOTS="$WORK/screenshots"
   RECEIVED="$WORK/received"
   mkdir -p "$SHOTS" "$RECEIVED"
-  session_make_root
+  # The installer seeds the rest of the root on first use; the hosts file is ours, so it is made first.
+  platform_make_root
+  session_write_hosts
   session_make_product
   if [ -z "${SESSION_USE_DISPLAY:-}" ]; then session_start_display || return 1; fi
   session_start_receiver
 }
 
-session_make_root() {
-  # The installer seeds the rest of the root on first use; the hosts file is ours, so it is made first.
-  mkdir -p "$WINROOT/drive_c/windows/system32/drivers/etc"
-  session_write_hosts
-}
-
+# The root's hosts file: the sign-up host is the session's receiver.
 session_write_hosts() {
+  mkdir -p "$WINROOT/drive_c/windows/system32/drivers/etc"
   printf '# demo hosts\r\n127.0.0.1 localhost\r\n%s signup.vantiro.example\r\n' "$SIGNUP_ADDRESS" \
-    > "$WINROOT/drive_c/windows/system32/drivers/etc/hosts"
+    >"$WINROOT/drive_c/windows/system32/drivers/etc/hosts"
 }
 
+# The demo product as shipped: the texts, then the platform's programs.
 session_make_product() {
   mkdir -p "$PRODUCT"
-  cp "$BUILD/vantiro_window" "$PRODUCT/vantro.exe"
   printf 'Vantiro 1.1 release notes\r\n\r\n- Port and address lists\r\n- First release for this platform\r\n' \
-    > "$PRODUCT/readme.txt"
-  printf '21 ftp\r\n22 ssh\r\n25 smtp\r\n80 http\r\n443 https\r\n' > "$PRODUCT/portslist.txt"
-  printf '127.0.0.1\r\n192.168.0.1\r\n' > "$PRODUCT/iplist.txt"
-  printf 'Vantiro help\r\n\r\nVantiro keeps lists of ports and addresses.\r\n' > "$PRODUCT/vnhelp.doc"
-  printf '#!/bin/sh\necho "Vantiro uninstaller (demo): nothing to do"\n' > "$PRODUCT/uninst1.exe"
-  chmod +x "$PRODUCT/vantro.exe" "$PRODUCT/uninst1.exe"
+    >"$PRODUCT/readme.txt"
+  printf '21 ftp\r\n22 ssh\r\n25 smtp\r\n80 http\r\n443 https\r\n' >"$PRODUCT/portslist.txt"
+  printf '127.0.0.1\r\n192.168.0.1\r\n' >"$PRODUCT/iplist.txt"
+  printf 'Vantiro help\r\n\r\nVantiro keeps lists of ports and addresses.\r\n' >"$PRODUCT/vnhelp.doc"
+  platform_make_programs
 }
 
 session_start_display() {
@@ -59,7 +88,7 @@ session_start_display() {
   SESSION_PIDS+=("$XVFB_PID")
   if command -v openbox >/dev/null; then
     openbox >"$WORK/openbox.log" 2>&1 &
-    SESSION_PIDS+=($!)
+    SESSION_PIDS+=("$!")
     # Ready once it has announced itself on the root window; windows mapped before that get no frame.
     for _ in $(seq 100); do
       xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
@@ -81,7 +110,7 @@ session_start_receiver() {
       sleep 0.05
     done
     if kill -0 "$pid" 2>/dev/null; then  # only a live process is remembered: its PID is not reused
-      SESSION_PIDS+=($pid)
+      SESSION_PIDS+=("$pid")
       [ -f "$RECEIVED/ready" ] && return 0
       break
     fi
@@ -95,12 +124,18 @@ session_start_receiver() {
   return 1
 }
 
-# Starts build/setup in the product folder, as a person would; SETUP_PID names it. Arguments, if any,
+# Starts the installer in the product folder, as a person would; SETUP_PID names it. Arguments, if any,
 # are a command that execs the installer in turn (e.g. setpriv to run it as another user).
 session_run_setup() {
-  (cd "$PRODUCT" && exec "$@" "$BUILD/setup") >"$WORK/setup.log" 2>&1 &
+  (cd "$PRODUCT" && platform_exec_setup "$@") >"$WORK/setup.log" 2>&1 &
   SETUP_PID=$!
-  SESSION_PIDS+=($SETUP_PID)
+  SESSION_PIDS+=("$SETUP_PID")
+}
+
+# start_vantiro_window: the demo product's window, a running copy for the installer to find.
+start_vantiro_window() {
+  platform_exec_product_window >"$WORK/vantiro.log" 2>&1 &
+  SESSION_PIDS+=("$!")
 }
 
 # session_wait_setup [SECONDS]: waits until the installer has ended (at most SECONDS, 60 by default; 0
@@ -114,6 +149,58 @@ session_wait_setup() {
   wait "$SETUP_PID" || code=$?
   return $code
 }
+
+# ---- the system root
+
+# host_path 'C:\a\b': the host path of a path on drive C of the root, as the names were created.
+host_path() {
+  local rest=${1#[Cc]:}
+  printf '%s/drive_c%s' "$WINROOT" "$(printf '%s' "$rest" | tr '\\' '/')"
+}
+
+# reg_file_value HIVE_FILE KEY NAME: a string value's text (unquoted, unescaped) from a hive file in the
+# REGEDIT4 form; nothing when the file, key or value is absent. Key and name are matched without regard
+# to case, as the registry does. (awk -v would eat the key's backslashes: they go in the environment.)
+reg_file_value() {
+  [ -f "$1" ] || return 0
+  KEY="[$2]" NAME="\"$3\"=" awk '{gsub(/\r/, "")}
+    /^\[/ {inkey = (tolower($0) == tolower(ENVIRON["KEY"]))}
+    inkey && index(tolower($0), tolower(ENVIRON["NAME"])) == 1 {sub(/^[^=]*=/, ""); print}' "$1" |
+    sed 's/^"//; s/"$//; s/\\\\/\\/g; s/\\"/"/g'
+}
+# reg_file_has_key HIVE_FILE KEY
+reg_file_has_key() {
+  [ -f "$1" ] && KEY="[$2]" awk '{gsub(/\r/, "")} tolower($0) == tolower(ENVIRON["KEY"]) {found = 1}
+    END {exit !found}' "$1"
+}
+
+# lnk_local_path FILE: the target a shortcut file names, as lnkinfo (liblnk-utils) reads it.
+lnk_local_path() {
+  lnkinfo "$1" 2>/dev/null | sed -n 's/^[[:space:]]*Local path[[:space:]]*: //p' | head -n 1
+}
+
+# ---- where the installer's controls are (src/setup/resources/*.layout, read by build/control-centre)
+
+# The Linux build's control-centre: beside the session's build, else in the repository's build/ (a
+# Windows build folder has none); CONTROL_CENTRE names another.
+control_centre() {
+  local tool=${CONTROL_CENTRE:-}
+  if [ -z "$tool" ]; then
+    tool=$SESSION_REPO/build/control-centre
+    [ -n "${BUILD:-}" ] && [ -x "$BUILD/control-centre" ] && tool=$BUILD/control-centre
+  fi
+  if [ ! -x "$tool" ]; then
+    session_log "no $tool: build it with 'cmake --build build --target control-centre' (the Linux build)"
+    return 1
+  fi
+  "$tool" "$@"
+}
+# control_point LAYOUT CONTROL: "X Y", where a person clicks the control (its centre; a check box's
+# mark), in the layout's coordinates. control_rect LAYOUT CONTROL: "LEFT TOP WIDTH HEIGHT".
+control_point() { control_centre "$1" "$2"; }
+control_rect() { control_centre --rect "$1" "$2"; }
+
+# ---- windows
 
 # The visible window titled exactly $1, or nothing (no waiting).
 visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
@@ -137,14 +224,24 @@ pixel() {
 }
 
 # The main window's pages, told apart by points that fall on a button of one page only and on the white
-# of the others: Quit (173,151 75x25) on the options page, OK of the sign-up panel (22,70 + 71,71 64x25),
-# Exit of the completion panel (15,74 + 107,82 75x20). The installing panel shows none of them.
-# (Positions from src/setup/resources/Unit1.layout.)
-# The three points looked at, x and y each: Quit's, OK's, Exit's (a backend that draws buttons otherwise
-# names other points of the same buttons).
-PAGE_PROBES=(238 170 100 150 166 172)
+# of the others: on Quit (BitBtn2) of the options page, OK (BitBtn4) of the sign-up panel, Exit (Button1)
+# of the completion panel. The installing panel shows none of them. The platform's PAGE_PROBE_OFFSETS
+# place each point within its button (x and y from the button's corner, Quit's, OK's, Exit's), as its
+# backend draws buttons; PAGE_PROBES holds the points, found once.
+PAGE_PROBES=()
+page_probes() {
+  ((${#PAGE_PROBES[@]})) && return 0
+  local control l t i=0
+  for control in BitBtn2 BitBtn4 Button1; do
+    read -r l t _ < <(control_rect Unit1 "$control") || return 1
+    PAGE_PROBES+=($((l + PAGE_PROBE_OFFSETS[i])) $((t + PAGE_PROBE_OFFSETS[i + 1])))
+    i=$((i + 2))
+  done
+}
 page_of_main() {
-  local quit ok exit_ p=("${PAGE_PROBES[@]}")
+  local quit ok exit_
+  page_probes || { echo "unknown (no control positions)"; return 0; }
+  local p=("${PAGE_PROBES[@]}")
   quit=$(pixel Installation "${p[0]}" "${p[1]}")
   ok=$(pixel Installation "${p[2]}" "${p[3]}")
   exit_=$(pixel Installation "${p[4]}" "${p[5]}")
@@ -176,6 +273,14 @@ click() {
   sleep 0.3
 }
 
+# click_control TITLE LAYOUT CONTROL: a click on the control, in the window titled TITLE, at the
+# layout's place for it (unscaled: 96 dots per inch).
+click_control() {
+  local x y
+  read -r x y < <(control_point "$2" "$3") || return 1
+  click "$1" "$x" "$y"
+}
+
 # keys TITLE KEY...: key presses into the window titled TITLE.
 keys() {
   local w
@@ -195,11 +300,6 @@ type_text() {
   sleep 0.3
 }
 
-# lnk_local_path FILE: the target a shortcut file names, as lnkinfo (liblnk-utils) reads it.
-lnk_local_path() {
-  lnkinfo "$1" 2>/dev/null | sed -n 's/^[[:space:]]*Local path[[:space:]]*: //p' | head -n 1
-}
-
 shot() {
   import -window root "$SHOTS/$1.png" 2>/dev/null
   session_log "screenshot $SHOTS/$1.png"
@@ -210,6 +310,8 @@ session_stop() {
   for pid in "${SESSION_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${SESSION_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
   SESSION_PIDS=()
+  [ -n "$SESSION_PLATFORM" ] && platform_stop
+  return 0
 }
 
 # The default road the demo walks when nobody is at the display: Agree, Install, an e-mail address, OK,
@@ -218,16 +320,16 @@ session_stop() {
 walk_default_road() {
   window_of "License Agreement & Disclaimer" >/dev/null || true
   sleep "${1:-0.5}"; shot 1-licence
-  click "License Agreement & Disclaimer" 196 324        # Agree
+  click_control "License Agreement & Disclaimer" Unit4 Button1  # Agree
   wait_main_page options || echo "(the options page did not show)"; shot 2-options
-  click Installation 122 163                            # Install
+  click_control Installation Unit1 BitBtn3                      # Install
   wait_main_page sign-up || echo "(the sign-up panel did not show)"
   type_text Installation "demo.user@example.org"
   shot 3-sign-up
-  click Installation 125 153                            # OK
+  click_control Installation Unit1 BitBtn4                      # OK
   wait_main_page completed 60 || echo "(the completion panel did not show)"
   sleep 0.3; shot 4-completed
-  click Installation 87 116                             # Run Vantiro Now: clear
-  click Installation 87 137                             # View Release Notes: clear
-  click Installation 159 166                            # Exit
+  click_control Installation Unit1 CheckBox3                    # Run Vantiro Now: clear
+  click_control Installation Unit1 CheckBox4                    # View Release Notes: clear
+  click_control Installation Unit1 Button1                      # Exit
 }

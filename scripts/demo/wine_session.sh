@@ -1,13 +1,22 @@
-# Sourced after session.sh: the same session for the Windows program, setup.exe under Debian's Wine
-# with its X11 driver on the session's display. The loader follows the build (scripts/wine-loader.sh):
-# the i686 release build runs under the 32-bit loader in a 32-bit prefix, the x86-64 twin under wine64;
-# WINE_SESSION_ARCH=win64 runs an i686 build in a 64-bit prefix instead (the WoW64 road). The system
-# root is a Wine prefix of the session's own (copied from a template made once per build folder and
-# prefix kind), whose hosts file names the loopback receiver; the product folder holds the Win32 demo
-# program as vantro.exe. WINE_DPI (96 by default) is the prefix's LogPixels. Every Wine process of the
-# prefix ends with the session (its own wineserver).
+# shellcheck shell=bash
+# The session's hooks for the Windows program (see session_platform in session.sh): setup.exe under
+# Debian's Wine with its X11 driver on the session's display. The loader follows the build
+# (scripts/wine-loader.sh): the i686 release build runs under the 32-bit loader in a 32-bit prefix, the
+# x86-64 twin under wine64; WINE_SESSION_ARCH=win64 runs an i686 build in a 64-bit prefix instead (the
+# WoW64 road). The system root is a Wine prefix of the session's own (copied from a template made once
+# per build folder and prefix kind); the product folder holds the Win32 demo program as vantro.exe.
+# WINE_DPI (96 by default) is the prefix's LogPixels. Every Wine process of the prefix ends with the
+# session (its own wineserver).
+# shellcheck disable=SC2034  # the variables are session.sh's to read
 
-source "$(dirname "${BASH_SOURCE[0]}")/../wine-loader.sh"
+# shellcheck source=scripts/wine-loader.sh
+source "$SESSION_REPO/scripts/wine-loader.sh"
+
+# The sign-up receiver listens on an address of its own by default, apart from the Linux sessions'.
+SESSION_SIGNUP_ADDRESS=127.0.0.88
+# Wine draws the buttons in its light theme, white inside a grey line: the pages are told apart by the
+# lower edge of the same buttons, at points that are white on the other pages.
+PAGE_PROBE_OFFSETS=(67 24 7 24 46 19)
 
 # wine_session_loader BUILD_DIR: WINE, WINESERVER and WINE_PREFIX_ARCH for the build's programs
 # (returns 1, saying why, when this machine cannot run them).
@@ -20,6 +29,7 @@ wine_session_loader() {
     WINE_PREFIX_ARCH=win64
   fi
 }
+platform_prepare() { wine_session_loader "$1"; }
 
 wine_env() {
   export WINEPREFIX="$WINROOT" WINEARCH=$WINE_PREFIX_ARCH WINEDEBUG=-all WINELOADER=$WINE
@@ -27,13 +37,6 @@ wine_env() {
   export HOME="$WORK/home" # Wine wants a HOME its user owns
   # Wine links the profile's Desktop to $HOME/Desktop, or to $HOME itself when there is none.
   mkdir -p "$HOME/Desktop"
-}
-
-# The sign-up receiver listens on an address of its own by default, apart from the Linux sessions'.
-eval "$(declare -f session_start | sed '1s/session_start/session_start_common/')"
-session_start() {
-  wine_session_loader "$1" || return 1
-  session_start_common "$1" "$2" "${3:-127.0.0.88}"
 }
 
 # wine_template BUILD_DIR: the prefix every session copies, made once (under a lock) per build folder
@@ -45,6 +48,7 @@ wine_template() {
     [ -e "$template/.made" ] && exit 0
     rm -rf "$template" "$template-home"
     mkdir -p "$template-home/Desktop"
+    # shellcheck disable=SC2030  # the template's environment is this subshell's alone
     export WINEPREFIX="$template" WINEARCH=$WINE_PREFIX_ARCH WINEDEBUG=-all WINELOADER=$WINE HOME="$template-home"
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     unset DISPLAY
@@ -58,7 +62,7 @@ wine_template() {
   echo "$template"
 }
 
-session_make_root() {
+platform_make_root() {
   export WINROOT="$WORK/prefix"
   rm -rf "$WINROOT"
   local template link target
@@ -70,34 +74,34 @@ session_make_root() {
   for link in "$WINROOT"/drive_c/users/*/*; do
     [ -L "$link" ] || continue
     target=$(readlink "$link")
+    # shellcheck disable=SC2031  # HOME is wine_env's, set just above in this shell
     [[ $target == "$template-home"* ]] && ln -sfn "$HOME${target#"$template-home"}" "$link"
   done
   local dpi=${WINE_DPI:-96}
   "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
   "$WINE" reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels \
     /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-  mkdir -p "$WINROOT/drive_c/windows/system32/drivers/etc"
-  printf '# demo hosts\r\n127.0.0.1 localhost\r\n%s signup.vantiro.example\r\n' "$SIGNUP_ADDRESS" \
-    >"$WINROOT/drive_c/windows/system32/drivers/etc/hosts"
 }
 
-session_make_product() {
-  mkdir -p "$PRODUCT"
+platform_make_programs() {
   cp "$BUILD/vantiro_window.exe" "$PRODUCT/vantro.exe"
-  printf 'Vantiro 1.1 release notes\r\n\r\n- Port and address lists\r\n- First release for this platform\r\n' \
-    >"$PRODUCT/readme.txt"
-  printf '21 ftp\r\n22 ssh\r\n25 smtp\r\n80 http\r\n443 https\r\n' >"$PRODUCT/portslist.txt"
-  printf '127.0.0.1\r\n192.168.0.1\r\n' >"$PRODUCT/iplist.txt"
-  printf 'Vantiro help\r\n\r\nVantiro keeps lists of ports and addresses.\r\n' >"$PRODUCT/vnhelp.doc"
   cp "$BUILD/vantiro_window.exe" "$PRODUCT/uninst1.exe"
 }
 
-# Starts setup.exe in the product folder under Wine; SETUP_PID names the loader's process.
-session_run_setup() {
+# The installer under Wine: the loader's process is the one remembered.
+platform_exec_setup() {
   wine_env
-  (cd "$PRODUCT" && exec "$WINE" "$BUILD/setup.exe") >"$WORK/setup.log" 2>&1 &
-  SETUP_PID=$!
-  SESSION_PIDS+=($SETUP_PID)
+  exec "$WINE" "$BUILD/setup.exe"
+}
+platform_exec_product_window() {
+  wine_env
+  exec "$WINE" "$BUILD/vantiro_window.exe"
+}
+
+# Every Wine process of the prefix (the started product too).
+platform_stop() {
+  # shellcheck disable=SC2031  # WINEPREFIX is wine_env's, exported in this shell
+  if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then "$WINESERVER" -k 2>/dev/null || true; fi
 }
 
 # wine_reg KEY NAME [32|64]: a value from the prefix's registry as `reg query` shows it ("" when
@@ -117,26 +121,6 @@ wine_has_key() {
   "$WINE" reg query "$1" ${2:+"/reg:$2"} >/dev/null 2>&1
 }
 
-# wine_path WINDOWS_PATH: where a C: path of the prefix is on the host.
-wine_path() {
-  local p=${1#[Cc]:}
-  printf '%s/drive_c%s' "$WINROOT" "$(printf '%s' "$p" | tr '\\' '/')"
-}
-
-# Starts the demo product's window in the session's prefix (a running copy for the installer to find).
-start_vantiro_window() {
-  wine_env
-  "$WINE" "$BUILD/vantiro_window.exe" >"$WORK/vantiro.log" 2>&1 &
-  SESSION_PIDS+=($!)
-}
-
-# Ends the session's processes, then every Wine process of its prefix (the started product too).
-eval "$(declare -f session_stop | sed '1s/session_stop/session_stop_processes/')"
-session_stop() {
-  session_stop_processes
-  if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then "$WINESERVER" -k 2>/dev/null || true; fi
-}
-
-# Wine draws the buttons in its light theme, white inside a grey line: the pages are told apart by the
-# lower edge of the same buttons (Quit's, OK's, Exit's), at points that are white on the other pages.
-PAGE_PROBES=(240 175 100 165 168 175)
+# The registry is Wine's, read with `reg query`: the hive argument names no file here.
+reg_value() { wine_reg "$2" "$3"; }
+reg_has_key() { wine_has_key "$2"; }

@@ -21,15 +21,18 @@ ART="$E2E_BUILD/e2e-artifacts/$E2E_TEST"
 E2E_STEP=0
 E2E_SKIPPED=77  # the exit code of a test that cannot run here; CTest's SKIP_RETURN_CODE
 E2E_PLANTED=()  # programs planted with plant_program
+# shellcheck disable=SC2034  # read by the tests
 E2E_BEGAN=$(date +%s)
 unset VANTIRO_DEMO_TITLE  # the demo program must be titled "Vantiro", as the installer looks for it
 
 source "$E2E_REPO/scripts/demo/session.sh"
 # A Windows build folder: setup.exe under Wine, in a prefix of the session's own (wine_session.sh).
 E2E_WINE=""
-if [ -f "$E2E_BUILD/setup.exe" ]; then
+if [ ! -f "$E2E_BUILD/setup.exe" ]; then
+  session_platform linux
+else
   E2E_WINE=1
-  source "$E2E_REPO/scripts/demo/wine_session.sh"
+  session_platform wine
   # A build whose programs this machine cannot run (the i686 build without 32-bit code) is skipped.
   if ! wine_session_loader "$E2E_BUILD" 2>/dev/null; then
     printf 'SKIPPED [%s]: %s\n' "$(basename "$0" .sh)" "$(wine_session_loader "$E2E_BUILD" 2>&1)"
@@ -48,7 +51,10 @@ e2e_finish() {
   if [ -n "$failed" ] && [ -n "${SHOTS:-}" ] && xdpyinfo >/dev/null 2>&1; then shot "zz-at-failure" 2>/dev/null; fi
   session_stop
   local planted
-  for planted in "${E2E_PLANTED[@]}"; do kill $(pids_started "$planted") 2>/dev/null; done
+  for planted in "${E2E_PLANTED[@]}"; do
+    # shellcheck disable=SC2046  # one PID a word
+    kill $(pids_started "$planted") 2>/dev/null
+  done
   if [ -z "$failed" ]; then
     [ -n "${E2E_KEEP:-}" ] && echo "artifacts kept in $ART" || rm -rf "$ART"
     return 0
@@ -141,14 +147,6 @@ e2e_session_end() {
 setup_running() { kill -0 "$SETUP_PID" 2>/dev/null; }
 setup_gone() { ! setup_running; }
 
-# start_vantiro_window: the demo product's window, a running copy for the installer to find.
-if [ -z "$E2E_WINE" ]; then
-  start_vantiro_window() {
-    "$E2E_BUILD/vantiro_window" >"$WORK/vantiro.log" 2>&1 &
-    SESSION_PIDS+=($!)
-  }
-fi
-
 # expect_setup_ends [SECONDS]: the installer ends by itself, with exit code 0.
 expect_setup_ends() {
   wait_for "${1:-10}" "the installer to end" setup_gone
@@ -179,6 +177,13 @@ scaled() { echo $((($1 * E2E_SCALE + 50) / 100)); }
 
 # click_in TITLE X Y: a left click at client coordinates (the layouts' coordinates) of the window.
 click_in() { click_at "$1" "$(scaled "$2")" "$(scaled "$3")"; }
+# click_on TITLE LAYOUT CONTROL: a left click on the control where its layout puts it (control_point).
+click_on() {
+  local point
+  point=$(control_point "$2" "$3") || fail "no place for $3 of $2 (build/control-centre)"
+  # shellcheck disable=SC2086  # "X Y"
+  click_in "$1" $point
+}
 # click_at TITLE X Y: a left click at the window's client pixel X,Y (not scaled).
 click_at() {
   local w
@@ -214,44 +219,51 @@ blank() {
   [ "$(import -window "$(visible_window "$1")" -crop "$4x$5+$2+$3" +repage -format '%[fx:minima]' info: 2>/dev/null)" == 1 ]
 }
 
-# ---- the installer's windows and pages (positions from src/setup/resources/*.layout)
+# ---- the installer's windows and pages (controls as src/setup/resources/*.layout names them)
 
 LICENCE="License Agreement & Disclaimer"
 MAIN="Installation"
 CHOOSER="Choose Installation Directory"
+# shellcheck disable=SC2034  # read by the tests
 BOX="Setup"
 
 licence_agree() {
   wait_window "$LICENCE"
   step licence
-  click_in "$LICENCE" 196 324  # Agree, 159,312 75x25
+  click_on "$LICENCE" Unit4 Button1  # Agree
   wait_window "$MAIN"
   wait_page options
   step options
 }
-licence_cancel() { click_in "$LICENCE" 317 324; }  # Cancel, 280,312 75x25
+licence_cancel() { click_on "$LICENCE" Unit4 Button2; }  # Cancel
 
 # wait_page NAME [SECONDS]
 wait_page() {
   wait_main_page "$1" "${2:-10}" || fail "the main window should show the $1 page; it shows: $(page_of_main)"
 }
 
-options_toggle_desktop() { click_in "$MAIN" 119 111; }     # CheckBox1, 111,103
-options_toggle_start_menu() { click_in "$MAIN" 117 131; }  # CheckBox2, 109,123
+options_toggle_desktop() { click_on "$MAIN" Unit1 CheckBox1; }
+options_toggle_start_menu() { click_on "$MAIN" Unit1 CheckBox2; }
+options_install_to() { click_on "$MAIN" Unit1 Edit1; }  # into the "Install to:" field
 options_browse() {
-  click_in "$MAIN" 278 86  # Browse, 249,78 58x17
+  click_on "$MAIN" Unit1 BitBtn1  # Browse
   wait_window "$CHOOSER"
 }
-# The chooser's directory list (0,26 297x185, 16-px entries inside a 2-px border): entry N's middle,
-# and whether anything is written on entry N.
-list_entry_y() { echo $((26 + 2 + 16 * $1 + 8)); }
-list_entry_blank() { blank "$CHOOSER" 20 $((26 + 2 + 16 * $1 + 1)) 180 14; }
+# The chooser's directory list (16-px entries inside a 2-px border): entry N's middle, and whether
+# anything is written on entry N.
+list_top() {
+  local top
+  read -r _ top _ < <(control_rect Unit3 DirectoryListBox1) || fail "no place for the chooser's list"
+  echo "$top"
+}
+list_entry_y() { echo $(($(list_top) + 2 + 16 * $1 + 8)); }
+list_entry_blank() { blank "$CHOOSER" 20 $(($(list_top) + 2 + 16 * $1 + 1)) 180 14; }
 list_entry_written() { ! list_entry_blank "$1"; }
-chooser_ok() { click_in "$CHOOSER" 255 251; }  # OK, 213,241 84x20
+chooser_ok() { click_on "$CHOOSER" Unit3 BitBtn1; }  # OK
 
-options_quit() { click_in "$MAIN" 210 163; }  # Quit, 173,151 75x25
+options_quit() { click_on "$MAIN" Unit1 BitBtn2; }  # Quit
 options_install() {
-  click_in "$MAIN" 122 163  # Install, 85,151 75x25
+  click_on "$MAIN" Unit1 BitBtn3  # Install
   wait_page sign-up
 }
 
@@ -259,39 +271,19 @@ options_install() {
 signup_ok() {
   [ -n "${1:-}" ] && type_in "$MAIN" "$1"
   step sign-up
-  click_in "$MAIN" 125 153  # OK, 22+71,70+71 64x25
+  click_on "$MAIN" Unit1 BitBtn4  # OK
 }
 signup_skip() {
   step sign-up
-  click_in "$MAIN" 196 153  # Skip, 22+142,70+71 64x25
+  click_on "$MAIN" Unit1 BitBtn5  # Skip
 }
 
-completion_toggle_run() { click_in "$MAIN" 87 116; }    # CheckBox3, 15+64,74+34
-completion_toggle_notes() { click_in "$MAIN" 87 137; }  # CheckBox4, 15+64,74+55
-completion_exit() { click_in "$MAIN" 159 166; }         # Exit, 15+107,74+82 75x20
+completion_toggle_run() { click_on "$MAIN" Unit1 CheckBox3; }  # Run Vantiro Now
+completion_toggle_notes() { click_on "$MAIN" Unit1 CheckBox4; }  # View Release Notes
+completion_exit() { click_on "$MAIN" Unit1 Button1; }  # Exit
 
-# ---- the system root
-
-# host_path 'C:\a\b': the host path of a path on drive C, as the names were created.
-host_path() {
-  local rest=${1#[Cc]:}
-  printf '%s/drive_c%s' "$WINROOT" "$(printf '%s' "$rest" | tr '\\' '/')"
-}
-
-# reg_value HIVE KEY NAME: a string value's text (unquoted, unescaped); nothing when the key or value is
-# absent. Key and name are matched without regard to case, as the registry does.
-reg_value() {
-  [ -f "$1" ] || return 0
-  KEY="[$2]" NAME="\"$3\"=" awk '{gsub(/\r/, "")}
-    /^\[/ {inkey = (tolower($0) == tolower(ENVIRON["KEY"]))}
-    inkey && index(tolower($0), tolower(ENVIRON["NAME"])) == 1 {sub(/^[^=]*=/, ""); print}' "$1" |
-    sed 's/^"//; s/"$//; s/\\\\/\\/g; s/\\"/"/g'
-}
-# reg_has_key HIVE KEY
-reg_has_key() {
-  [ -f "$1" ] && KEY="[$2]" awk '{gsub(/\r/, "")} tolower($0) == tolower(ENVIRON["KEY"]) {found = 1}
-    END {exit !found}' "$1"
-}
+# ---- the system root (host_path, reg_value HIVE KEY NAME and reg_has_key HIVE KEY: session.sh and
+# the platform's hooks; under Wine the registry is Wine's and the hive argument names no file there)
 
 SYSTEM_HIVE() { echo "$WINROOT/system.reg"; }
 PRODUCT_KEY='HKEY_LOCAL_MACHINE\Software\vnta'
@@ -412,7 +404,7 @@ pids_started() {
     n=0
     while IFS= read -r -d '' arg && ((n++ < 3)); do
       if [[ $arg == /* ]] && [ "$(readlink -f "$arg")" == "$want" ]; then echo "${p#/proc/}"; break; fi
-    done <"$p/cmdline" 2>/dev/null
+    done 2>/dev/null <"$p/cmdline"  # a process may end while it is looked at
   done
 }
 
@@ -424,16 +416,10 @@ expect_not_started() {
   local pids
   pids=$(pids_started "$1")
   [ -z "$pids" ] && return 0
+  # shellcheck disable=SC2206  # one PID a word
   SESSION_PIDS+=($pids)  # ended with the session
   fail "$2 was started (process $(echo $pids)) although its box was cleared"
 }
-
-# ---- under Wine: the registry is Wine's, read with `reg query`; the hive argument names no file there
-
-if [ -n "$E2E_WINE" ]; then
-  reg_value() { wine_reg "$2" "$3"; }
-  reg_has_key() { wine_has_key "$2"; }
-fi
 
 # A Wine program's first window may take a while on a fresh prefix of a busy machine.
 if [ -n "$E2E_WINE" ]; then

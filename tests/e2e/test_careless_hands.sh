@@ -8,19 +8,20 @@ e2e_session
 session_run_setup
 licence_agree
 
-click_in "$MAIN" 170 86  # "Install to:", 102,76 138x21
+options_install_to
 keys "$MAIN" ctrl+a BackSpace
-click_in "$MAIN" 122 163  # Install
+click_on "$MAIN" Unit1 BitBtn3  # Install
 wait_window "$BOX"
 step empty-refused
 answer_box "$BOX"
 wait_page options
 expect_absent "$WINROOT/system.reg" "a registry write"
 
-click_in "$MAIN" 170 86
+options_install_to
 type_in "$MAIN" 'C:\Program Files\Vantiro'
 w=$(visible_window "$MAIN")
-xdotool mousemove --window "$w" 122 163 click --repeat 2 --delay 80 1
+read -r x y < <(control_point Unit1 BitBtn3) || fail "no place for Install"
+xdotool mousemove --window "$w" "$x" "$y" click --repeat 2 --delay 80 1  # Install, twice
 sleep 1
 step double-click
 wait_page sign-up

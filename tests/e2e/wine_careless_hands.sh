@@ -9,9 +9,9 @@
 source "$(dirname "$0")/lib.sh"
 [ -n "$E2E_WINE" ] || { echo "usage: bash $0 WINDOWS_BUILD_DIR   (holding setup.exe)" >&2; exit 2; }
 
-# set_install_to TEXT: the "Install to:" field (102,76 138x21) emptied, then TEXT typed into it.
+# set_install_to TEXT: the "Install to:" field emptied, then TEXT typed into it.
 set_install_to() {
-  click_in "$MAIN" 170 86
+  options_install_to
   keys "$MAIN" End shift+Home BackSpace
   [ -z "$1" ] && return 0
   xdotool windowactivate --sync "$(visible_window "$MAIN")" 2>/dev/null
@@ -39,7 +39,7 @@ for case in "${refused[@]}"; do
   text=${case#*|}
   text=${text%|}
   set_install_to "$text"
-  click_in "$MAIN" 122 163  # Install
+  click_on "$MAIN" Unit1 BitBtn3  # Install
   wait_for 10 "a message box refusing the $name folder" has_window "$BOX"
   step "$name-refused"
   keys "$BOX" Return  # OK: the default button of either kind of box

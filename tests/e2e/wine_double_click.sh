@@ -11,7 +11,8 @@ session_run_setup
 licence_agree
 
 w=$(visible_window "$MAIN")
-xdotool mousemove --window "$w" 122 163  # Install, 85,151 75x25
+read -r x y < <(control_point Unit1 BitBtn3) || fail "no place for Install"
+xdotool mousemove --window "$w" "$x" "$y"  # Install
 sleep 0.3
 xdotool click --repeat 2 --delay 450 1
 sleep 2

@@ -7,17 +7,23 @@ source "$(dirname "$0")/lib.sh"
 [ -n "$E2E_WINE" ] || { echo "usage: bash $0 WINDOWS_BUILD_DIR   (holding setup.exe)" >&2; exit 2; }
 
 export WINE_DPI=144
+# shellcheck disable=SC2034  # read by lib.sh's clicks
 E2E_SCALE=150
 
 # The pages told apart by what only one page draws in a place (the points PAGE_PROBES name fall on
 # 1-pixel lines, which scaling moves): the start of "Install to:" (options page), the label of Exit
 # (completion panel), OK and Skip (sign-up panel); none of them while the files are copied.
-# (Positions from src/setup/resources/Unit1.layout.)
-ink() { ! blank "$MAIN" "$(scaled "$1")" "$(scaled "$2")" "$(scaled "$3")" "$(scaled "$4")"; }
+# ink CONTROL DX DY W H: something is drawn in the rectangle at DX,DY from the corner of the control
+# (of Unit1's layout), W by H, at the layouts' scale.
+ink() {
+  local left top
+  read -r left top _ < <(control_rect Unit1 "$1") || fail "no place for $1"
+  ! blank "$MAIN" "$(scaled $((left + $2)))" "$(scaled $((top + $3)))" "$(scaled "$4")" "$(scaled "$5")"
+}
 page_of_main() {
-  if ink 55 81 13 8; then echo options                   # Label1, 53,79
-  elif ink 140 167 40 7; then echo completed             # Exit, 15+107,74+82 75x20
-  elif ink 100 143 120 21; then echo sign-up             # OK and Skip, 22+71,70+71 and 22+142,70+71
+  if ink Label1 2 2 13 8; then echo options         # the start of "Install to:"
+  elif ink Button1 18 11 40 7; then echo completed  # Exit's label
+  elif ink BitBtn4 7 2 120 21; then echo sign-up    # OK, and Skip beside it
   else echo installing; fi
 }
 
