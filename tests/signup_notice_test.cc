@@ -87,6 +87,19 @@ TEST(SignUpNotice, RefusedConnectionIsSilentAndTheInstallationCompletes) {
   EXPECT_FALSE(testing_support::OpenMessageBox());
 }
 
+// The installation stops on an error (a folder stands where the program should go): the notice still
+// goes out while the error is on screen. A refused registry key does the same (posix/).
+TEST(SignUpNotice, GoesOutWhileAnInstallationErrorIsOnScreen) {
+  LoopbackServer server("127.0.0.60", 9000);
+  InstallerHarness h;
+  h.SetHostsEntry("127.0.0.60", "signup.vantiro.example");
+  fs::create_directories(h.root.drive_c() + "/Program Files/Vantiro/vantro.exe/inside");
+  h.InstallWithEmail("someone@example.org");
+  testing_support::NoticeUnderError seen = testing_support::RunUntilNoticeArrivesUnderTheError(h, server);
+  EXPECT_EQ(seen.box_text, testing_support::kCopyFailedText);
+  ExpectNotice(seen.received, "someone@example.org");
+}
+
 TEST(SignUpNotice, HandledAtTheTransfersDispatchPointWhenTheConnectionIsUp) {
   LoopbackServer server("127.0.0.58", 9000);
   InstallerHarness h;

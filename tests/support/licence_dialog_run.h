@@ -71,7 +71,8 @@ struct DialogRun {
       EXPECT_EQ(TempRoot::ReadFile(h.source + "/" + name), content) << name;
     EXPECT_FALSE(TempRoot::Exists(h.root.drive_c() + "/Program Files/Vantiro"));
     EXPECT_FALSE(TempRoot::Exists(h.root.drive_c() + "/windows/uninst1.exe"));
-    for (const char* key : {"Software\\vnta", "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantiro"}) {
+    for (const char* key :
+         {"Software\\vnta", "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantiro"}) {
       win::HKEY opened = nullptr;
       EXPECT_NE(win::RegOpenKeyExA(win::HKEY_LOCAL_MACHINE, key, win::KEY_READ, &opened), win::ERROR_SUCCESS)
           << key;
