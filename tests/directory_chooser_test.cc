@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -223,16 +224,13 @@ TEST(DirectoryChooser, FolderRemovedMeanwhileShowsFileNotFoundAndChangesNothing)
       "File not found.");
 }
 
-TEST(DirectoryChooser, BrowsingLeavesTheSourceAloneAndTheInstallMovesTheStartFoldersFiles) {
+// Browsing moves the process's current directory along `route`, which ends at C:\; the installation
+// still takes its files from the start folder, and goes where the chooser said.
+void ExpectBrowsingLeavesTheSourceAlone(const std::function<void(ChooserRun&)>& route) {
   ChooserRun run;
-  std::string d = run.h.root.MapDrive('d', "drive_d");
-  fs::create_directories(d + "/Data");
   run.h.AgreeWhenShown();
   run.Browse();
-  run.ChooseDrive('D');
-  run.Click("Data");
-  run.ChooseDrive('C');
-  run.Click("C:\\");
+  route(run);
   run.Ok();
   run.Meanwhile([] { EXPECT_EQ(setup::SourceDir, "C:\\Temp\\Setup\\"); });
   run.h.Click([] { return Form1->BitBtn3; });
@@ -249,6 +247,23 @@ TEST(DirectoryChooser, BrowsingLeavesTheSourceAloneAndTheInstallMovesTheStartFol
     EXPECT_FALSE(TempRoot::Exists(run.h.source + "/" + name)) << name;
   }
   EXPECT_TRUE(run.h.boxes.empty());
+}
+
+TEST(DirectoryChooser, BrowsingLeavesTheSourceAloneAndTheInstallMovesTheStartFoldersFiles) {
+  ExpectBrowsingLeavesTheSourceAlone([](ChooserRun& run) {
+    run.Click("Temp");
+    run.Click("C:\\");
+  });
+}
+
+TEST(DirectoryChooser, BrowsingAnotherDriveLeavesTheSourceAloneAndTheInstallMovesTheStartFoldersFiles) {
+  ExpectBrowsingLeavesTheSourceAlone([](ChooserRun& run) {
+    fs::create_directories(run.h.root.MapDrive('d', "drive_d") + "/Data");
+    run.ChooseDrive('D');
+    run.Click("Data");
+    run.ChooseDrive('C');
+    run.Click("C:\\");
+  });
 }
 
 }  // namespace

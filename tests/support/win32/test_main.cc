@@ -28,7 +28,7 @@ constexpr Reasoned kWineCannot[] = {
      "a drive linked into the Wine prefix while the program runs does not show in Wine's GetLogicalDrives"},
     {"DirectoryChooser.DriveDMovesListAndSuggestionAndTheNextShowingReturnsToC",
      "a drive linked into the Wine prefix while the program runs does not show in Wine's GetLogicalDrives"},
-    {"DirectoryChooser.BrowsingLeavesTheSourceAloneAndTheInstallMovesTheStartFoldersFiles",
+    {"DirectoryChooser.BrowsingAnotherDriveLeavesTheSourceAloneAndTheInstallMovesTheStartFoldersFiles",
      "a drive linked into the Wine prefix while the program runs does not show in Wine's GetLogicalDrives"},
     {"FilesTest.CopyOntoItselfThroughASymbolicLinkNeverTruncates",
      "names a file through a symbolic link, and Wine 8 makes none (CreateSymbolicLink is not implemented)"},
