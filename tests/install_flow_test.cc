@@ -228,8 +228,8 @@ TEST_F(InstallFlow, OtherFilesThatCannotBeCopiedAreNamedAndKeepTheirSource) {
 // The sign-up panel's OK lies where Install was: the second click of a double click on Install must
 // not press it. The person's own choice (here Skip) decides; no notice is sent.
 TEST_F(InstallFlow, ADoubleClickOnInstallLeavesTheSignUpChoiceToThePerson) {
-  testing_support::LoopbackServer server("127.0.0.59", 9000);
-  h.SetHostsEntry("127.0.0.59", setup::kSignUpHost);
+  testing_support::LoopbackServer server("127.0.0.61", 9000);
+  h.SetHostsEntry("127.0.0.61", setup::kSignUpHost);
   h.AgreeWhenShown();
   h.Click([] { return setup::Form1->BitBtn3; });
   h.backend.Then([] { ui::HeadlessBackend::Click(setup::Form1->BitBtn4, /*second_of_double=*/true); });
