@@ -4,15 +4,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 #include "setup/Unit1.h"
 #include "setup/unit2.h"
 #include "support/installer_harness.h"
 #include "support/loopback_server.h"
+#include "support/registry_reader.h"
 #include "win/process.h"
 
 namespace {
@@ -229,8 +228,8 @@ TEST_F(InstallFlow, OtherFilesThatCannotBeCopiedAreNamedAndKeepTheirSource) {
 // The sign-up panel's OK lies where Install was: the second click of a double click on Install must
 // not press it. The person's own choice (here Skip) decides; no notice is sent.
 TEST_F(InstallFlow, ADoubleClickOnInstallLeavesTheSignUpChoiceToThePerson) {
-  testing_support::LoopbackServer server("127.0.0.59", 9000);
-  h.SetHostsEntry("127.0.0.59", setup::kSignUpHost);
+  testing_support::LoopbackServer server("127.0.0.61", 9000);
+  h.SetHostsEntry("127.0.0.61", setup::kSignUpHost);
   h.AgreeWhenShown();
   h.Click([] { return setup::Form1->BitBtn3; });
   h.backend.Then([] { ui::HeadlessBackend::Click(setup::Form1->BitBtn4, /*second_of_double=*/true); });
@@ -313,38 +312,8 @@ TEST_F(InstallFlow, QuitAndCloseBoxEndTheProgramWithNothingWritten) {
     for (const auto& [name, content] : InstallerHarness::ProductFiles())
       EXPECT_EQ(TempRoot::ReadFile(run.source + "/" + name), content);
     EXPECT_FALSE(TempRoot::Exists(run.root.drive_c() + "/Program Files/Vantiro"));
-    EXPECT_EQ(TempRoot::ReadFile(run.root.host() + "/system.reg").find("vnta"), std::string::npos);
+    EXPECT_FALSE(testing_support::ReadRegValue(win::HKEY_LOCAL_MACHINE, "Software\\vnta", "installdir"));
   }
-}
-
-// Waits (real time) for a file a started program writes.
-bool AppearsWithin(const std::string& path, int seconds) {
-  for (int i = 0; i < seconds * 20; ++i) {
-    if (TempRoot::Exists(path) && !TempRoot::ReadFile(path).empty()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
-
-TEST_F(InstallFlow, ExitStartsTheProgramAndTheReleaseNotesAsTicked) {
-  std::string marks = h.root.host() + "/marks";
-  fs::create_directories(marks);
-  // The product records that it started; the text editor records the document it was given.
-  const std::string program = "#!/bin/sh\necho started > '" + marks + "/program'\n";
-  TempRoot::WriteFile(h.source + "/vantro.exe", program);
-  fs::permissions(h.source + "/vantro.exe", fs::perms::owner_all);
-  std::string editor = h.root.drive_c() + "/windows/notepad.exe";
-  TempRoot::WriteFile(editor, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + marks + "/editor'\n");
-  fs::permissions(editor, fs::perms::owner_all);
-
-  h.InstallWithEmail("");
-  h.ExitWith(true, true);
-  EXPECT_EQ(h.Run(), 0);
-  ASSERT_TRUE(AppearsWithin(marks + "/program", 10));
-  ASSERT_TRUE(AppearsWithin(marks + "/editor", 10));
-  // The document arrives as one argument, spaces and all, mapped to the host.
-  std::string document = TempRoot::ReadFile(marks + "/editor");
-  EXPECT_NE(document.find("Program Files/Vantiro/readme.txt"), std::string::npos) << document;
 }
 
 // The completion panel comes up with the focus on Exit: Enter or Space there, with nothing clicked

@@ -14,32 +14,20 @@
 #include "setup/Unit4.h"
 #include "setup/setup.h"
 #include "support/installer_harness.h"
+#include "support/licence_dialog_run.h"
+#include "support/registry_reader.h"
 #include "ui/resources.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::DialogRun;
 using testing_support::InstallerHarness;
 using testing_support::TempRoot;
 using ui::HeadlessBackend;
 using ui::Key;
 
 const std::vector<std::string> kMainAndDialog = {"Form1", "Form4"};
-
-// Every folder and file under the system root with its content, to show that nothing was written.
-std::map<std::string, std::string> Snapshot(const std::string& root) {
-  std::map<std::string, std::string> entries;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    std::string relative = fs::relative(entry.path(), root).string();
-    if (entry.is_symlink())
-      entries[relative] = "-> " + fs::read_symlink(entry.path()).string();
-    else if (entry.is_directory())
-      entries[relative + "/"] = "";
-    else
-      entries[relative] = TempRoot::ReadFile(entry.path().string());
-  }
-  return entries;
-}
 
 // The agreement text compiled into the program, line by line.
 std::vector<std::string> AgreementLines() {
@@ -52,47 +40,6 @@ std::vector<std::string> AgreementLines() {
   if (start < text.size()) lines.emplace_back(text.substr(start));
   return lines;
 }
-
-bool DialogOpen() { return setup::Form4 && setup::Form4->Visible() && setup::Form4->AcceptsInput(); }
-
-// One run of the installer, with the steps these tests share.
-struct DialogRun {
-  InstallerHarness h;
-  std::map<std::string, std::string> at_dialog;  // the root as it was when the dialog came up
-
-  // Runs the installer; a script that can no longer go on fails the test instead of escaping it.
-  int Run() {
-    try {
-      return h.Run();
-    } catch (const ui::HeadlessStalled& stalled) {
-      setup::Form1 = nullptr;
-      setup::Form3 = nullptr;
-      setup::Form4 = nullptr;
-      ADD_FAILURE() << "the installer stalled: " << stalled.why;
-      return -1;
-    }
-  }
-  // When the dialog comes up: remember the root, then act.
-  void WhenDialogShown(std::function<void()> act) {
-    h.backend.When(DialogOpen, [this, act] {
-      at_dialog = Snapshot(h.root.host());
-      act();
-    });
-  }
-  void Press(Key key) {
-    h.backend.Then([key] { HeadlessBackend::Press(setup::Form4, key); });
-  }
-  void ExpectNothingWritten() const {
-    EXPECT_FALSE(at_dialog.empty()) << "the dialog never came up";
-    EXPECT_EQ(Snapshot(h.root.host()), at_dialog);
-    std::string hive = TempRoot::ReadFile(h.root.host() + "/system.reg");
-    std::transform(hive.begin(), hive.end(), hive.begin(), [](unsigned char c) { return std::tolower(c); });
-    EXPECT_EQ(hive.find("vnta"), std::string::npos);
-    for (const auto& [name, content] : InstallerHarness::ProductFiles())
-      EXPECT_EQ(TempRoot::ReadFile(h.source + "/" + name), content) << name;
-    EXPECT_FALSE(TempRoot::Exists(h.root.drive_c() + "/Program Files/Vantiro"));
-  }
-};
 
 TEST(LicenceDialog, ComesUpOnceAt100msAndNeverAgain) {
   DialogRun run;
@@ -233,7 +180,7 @@ TEST(LicenceDialog, EnterAtOnceAgreesAndTheMainWindowGoesOn) {
   bool sign_up_seen = false;
   run.WhenDialogShown([] { HeadlessBackend::Press(setup::Form4, Key::Enter); });
   run.h.backend.Then([&] {
-    after_agree = Snapshot(run.h.root.host());
+    after_agree = testing_support::Snapshot(run.h.root.host());
     EXPECT_FALSE(setup::Form4->Visible());
     EXPECT_TRUE(setup::Form1->AcceptsInput());
     EXPECT_TRUE(setup::Form1->BitBtn3->IsReachable());
@@ -323,7 +270,7 @@ TEST(LicenceDialog, CloseBoxLeavesTheMainWindowUsableAndTheInstallationGoesOn) {
                                                   : run.h.root.drive_c() + "/Program Files/Vantiro/" + name;
     EXPECT_EQ(TempRoot::ReadFile(installed), content) << name;
   }
-  EXPECT_NE(TempRoot::ReadFile(run.h.root.host() + "/system.reg").find("vnta"), std::string::npos);
+  EXPECT_TRUE(testing_support::ReadRegValue(win::HKEY_LOCAL_MACHINE, "Software\\vnta", "installdir"));
   EXPECT_EQ(run.h.backend.ShownForms(), kMainAndDialog);
 }
 

@@ -1,13 +1,14 @@
 // The sign-up notice: one message over TCP to the sign-up server once the connection is up, during
 // or after the installation; Skip sends nothing; every failure is silent. A real listener on a loopback
 // address that the root's hosts file names signup.vantiro.example.
+#include "support/signup_notice.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <optional>
-#include <regex>
 
 #include "setup/Unit1.h"
 #include "setup/unit2.h"
@@ -19,17 +20,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::ExpectNotice;
 using testing_support::InstallerHarness;
 using testing_support::LoopbackServer;
 using testing_support::TempRoot;
-
-// "Vantiro 1.1 - 2026-12-11 14:05:09 - " and the address, nothing else.
-void ExpectNotice(const std::string& bytes, const std::string& email) {
-  static const std::regex kStamp("Vantiro 1\\.1 - \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d - ");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(bytes, m, kStamp) && m.position(0) == 0) << bytes;
-  EXPECT_EQ(bytes.substr(static_cast<size_t>(m.length(0))), email);
-}
 
 TEST(SignUpNotice, ExactBytesOnceAndTheConnectionStaysOpenUntilTheProgramEnds) {
   struct Case {
@@ -93,29 +87,17 @@ TEST(SignUpNotice, RefusedConnectionIsSilentAndTheInstallationCompletes) {
   EXPECT_FALSE(testing_support::OpenMessageBox());
 }
 
-TEST(SignUpNotice, GoesOutWhileARegistryErrorIsOnScreen) {
-  LoopbackServer server("127.0.0.57", 9000);
+// The installation stops on an error (a folder stands where the program should go): the notice still
+// goes out while the error is on screen. A refused registry key does the same (posix/).
+TEST(SignUpNotice, GoesOutWhileAnInstallationErrorIsOnScreen) {
+  LoopbackServer server("127.0.0.60", 9000);
   InstallerHarness h;
-  h.SetHostsEntry("127.0.0.57", "signup.vantiro.example");
-  // A machine hive that cannot be read refuses the product key: the installation stops with the error.
-  TempRoot::WriteFile(h.root.host() + "/system.reg", "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\r\n");
+  h.SetHostsEntry("127.0.0.60", "signup.vantiro.example");
+  fs::create_directories(h.root.drive_c() + "/Program Files/Vantiro/vantro.exe/inside");
   h.InstallWithEmail("someone@example.org");
-  std::string received;
-  std::string box_text;
-  auto box_open_and_notice_in = [&] {
-    if (!testing_support::OpenMessageBox()) return false;
-    if (server.ConnectionPending()) server.Accept();
-    received += server.ReadAvailable();
-    return !received.empty();
-  };
-  h.backend.When(box_open_and_notice_in, [&] {
-    box_text = testing_support::OpenMessageBox()->Message->Caption();
-    ui::HeadlessBackend::Click(testing_support::OpenMessageBox()->OkButton);
-  });
-  h.backend.Then([] { ui::HeadlessBackend::CloseBox(setup::Form1); });
-  ASSERT_EQ(h.Run(), 0);
-  EXPECT_EQ(box_text, "Failed to create key \\Software\\vnta.");
-  ExpectNotice(received, "someone@example.org");
+  testing_support::NoticeUnderError seen = testing_support::RunUntilNoticeArrivesUnderTheError(h, server);
+  EXPECT_EQ(seen.box_text, testing_support::kCopyFailedText);
+  ExpectNotice(seen.received, "someone@example.org");
 }
 
 TEST(SignUpNotice, HandledAtTheTransfersDispatchPointWhenTheConnectionIsUp) {

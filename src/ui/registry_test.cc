@@ -1,44 +1,35 @@
+// TRegistry over the registry's own calls: keys opened and made where their paths say, strings read
+// back and other data refused, and the framework's texts for what the registry refuses.
 #include "ui/registry.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
 
-#include "support/temp_root.h"
-#include "support/unprivileged.h"
+#include "support/registry_reader.h"
+#include "ui/registry_fixture.h"
 
 namespace ui {
 namespace {
 
-using testing_support::TempRoot;
+using testing_support::ReadRegValue;
 
-// What a call raised, or "" when it raised nothing.
-template <class F>
-std::string Raised(F&& call) {
-  try {
-    call();
-  } catch (const ERegistryException& e) {
-    return e.what();
-  }
-  return "";
-}
-
-void SetRaw(win::HKEY root, const std::string& path, const std::string& name, win::DWORD type,
-            const std::string& data) {
+bool KeyExists(win::HKEY root, const std::string& path) {
   win::HKEY key = nullptr;
-  ASSERT_EQ(win::RegCreateKeyExA(root, path, win::KEY_ALL_ACCESS, &key, nullptr), win::ERROR_SUCCESS);
-  ASSERT_EQ(win::RegSetValueExA(key, name, type, reinterpret_cast<const win::BYTE*>(data.data()),
-                                static_cast<win::DWORD>(data.size())),
-            win::ERROR_SUCCESS);
+  if (win::RegOpenKeyExA(root, path, win::KEY_READ, &key) != win::ERROR_SUCCESS) return false;
   win::RegCloseKey(key);
+  return true;
 }
 
-class TRegistryTest : public testing::Test {
- protected:
-  std::string SystemHive() const { return root_.host() + "/system.reg"; }
-
-  TempRoot root_;
-};
+// The text of a string value, or "(none)" where there is no such value.
+std::string StringAt(win::HKEY root, const std::string& path, const std::string& name) {
+  std::optional<testing_support::RegValue> value = ReadRegValue(root, path, name);
+  if (!value) return "(none)";
+  EXPECT_EQ(value->type, win::REG_SZ) << path << " " << name;
+  return value->text();
+}
 
 TEST_F(TRegistryTest, CreatesOpensAndWritesKeysWhereTheirPathsSay) {
   TRegistry registry;
@@ -66,28 +57,17 @@ TEST_F(TRegistryTest, CreatesOpensAndWritesKeysWhereTheirPathsSay) {
   ASSERT_TRUE(registry.OpenKey("Software\\vnta\\Parts", false));
   EXPECT_EQ(registry.CurrentPath(), "Software\\vnta\\Parts");
 
-  EXPECT_EQ(TempRoot::ReadFile(SystemHive()),
-            "REGEDIT4\r\n"
-            "\r\n"
-            "[HKEY_LOCAL_MACHINE\\Software]\r\n"
-            "\r\n"
-            "[HKEY_LOCAL_MACHINE\\Software\\vnta]\r\n"
-            "\"installdir\"=\"C:\\\\Program Files\\\\Vantiro\"\r\n"
-            "\r\n"
-            "[HKEY_LOCAL_MACHINE\\Software\\vnta\\Parts]\r\n"
-            "\r\n"
-            "[HKEY_LOCAL_MACHINE\\Software\\vnta\\Sub]\r\n"
-            "@=\"default\"\r\n"
-            "\r\n");
+  EXPECT_EQ(StringAt(win::HKEY_LOCAL_MACHINE, "Software\\vnta", "installdir"), "C:\\Program Files\\Vantiro");
+  EXPECT_TRUE(KeyExists(win::HKEY_LOCAL_MACHINE, "Software\\vnta\\Parts"));
+  EXPECT_EQ(StringAt(win::HKEY_LOCAL_MACHINE, "Software\\vnta\\Sub", ""), "default");
+  EXPECT_FALSE(KeyExists(win::HKEY_CURRENT_USER, "Software\\vnta\\Parts"));
 
-  // The default root is the user's hive.
+  // The default root is the user's.
   TRegistry user;
   ASSERT_TRUE(user.OpenKey("Software\\vnta", true));
   user.WriteString("mine", "caf\xe9");
-  EXPECT_NE(TempRoot::ReadFile(root_.host() + "/user.reg")
-                .find("[HKEY_CURRENT_USER\\Software\\vnta]\r\n"
-                      "\"mine\"=\"caf\xe9\"\r\n"),
-            std::string::npos);
+  EXPECT_EQ(StringAt(win::HKEY_CURRENT_USER, "Software\\vnta", "mine"), "caf\xe9");
+  EXPECT_EQ(StringAt(win::HKEY_LOCAL_MACHINE, "Software\\vnta", "mine"), "(none)");
 }
 
 TEST_F(TRegistryTest, ReadStringGivesStringsAndRefusesOtherData) {
@@ -124,45 +104,32 @@ TEST_F(TRegistryTest, ReadStringGivesStringsAndRefusesOtherData) {
   }
 }
 
+// What the registry refuses comes back as the framework's text, and an open key that could not be
+// replaced stays open.
 TEST_F(TRegistryTest, RefusalsRaiseTheFrameworksTexts) {
   TRegistry registry;
   registry.SetRootKey(win::HKEY_LOCAL_MACHINE);
-  EXPECT_EQ(Raised([&] { registry.WriteString("installdir", "x"); }), "Failed to set data for 'installdir'");
-  EXPECT_EQ(Raised([&] { registry.CreateKey("\\Software\\\\vnta"); }),
-            "Failed to create key \\Software\\\\vnta");
+  const std::string long_name(256, 'k');  // a key name is at most 255 characters
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    std::string raised;
+  } cases[] = {
+      {"no key open", [&] { registry.WriteString("installdir", "x"); },
+       "Failed to set data for 'installdir'"},
+      {"empty name in the path", [&] { registry.CreateKey("\\Software\\\\vnta"); },
+       "Failed to create key \\Software\\\\vnta"},
+      {"name too long", [&] { registry.CreateKey("\\Software\\" + long_name); },
+       "Failed to create key \\Software\\" + long_name},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Raised(c.call), c.raised) << c.what;
 
   ASSERT_TRUE(registry.OpenKey("\\Software", true));
   EXPECT_FALSE(registry.OpenKey("Missing", false));
+  EXPECT_FALSE(registry.OpenKey(long_name, true));
   EXPECT_EQ(registry.CurrentPath(), "Software");
   EXPECT_NE(registry.CurrentKey(), nullptr);
-
-  TempRoot::WriteFile(SystemHive(), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n");
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(Raised([&] { registry.CreateKey("\\Software\\vnta"); }), "Failed to create key \\Software\\vnta");
-  EXPECT_FALSE(registry.OpenKey("\\Software\\vnta", true));
-  EXPECT_EQ(Raised([&] { registry.WriteString("installdir", "x"); }), "Failed to set data for 'installdir'");
-  std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_NE(said.find("system.reg:3: "), std::string::npos) << said;
-  EXPECT_EQ(TempRoot::ReadFile(SystemHive()), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n");
-}
-
-// An ordinary user with a read-only system hive: every change is refused with the framework's text.
-TEST_F(TRegistryTest, ReadOnlyHiveRefusesAnOrdinaryUser) {
-  SetRaw(win::HKEY_LOCAL_MACHINE, "Software\\vnta", "installdir", win::REG_SZ, std::string("C:\\old") + '\0');
-  const std::string before = TempRoot::ReadFile(SystemHive());
-  testing_support::GiveToUnprivilegedUser(root_.host());
-  std::filesystem::permissions(SystemHive(), std::filesystem::perms(0444));
-
-  std::string seen = testing_support::RunUnprivileged([] {
-    TRegistry registry;
-    registry.SetRootKey(win::HKEY_LOCAL_MACHINE);
-    std::string out = Raised([&] { registry.CreateKey("\\Software\\vnta"); });
-    out += "|" + std::to_string(registry.OpenKey("\\Software\\vnta", true));
-    out += "|" + Raised([&] { registry.WriteString("installdir", "C:\\new"); });
-    return out;
-  });
-  EXPECT_EQ(seen, "Failed to create key \\Software\\vnta|0|Failed to set data for 'installdir'");
-  EXPECT_EQ(TempRoot::ReadFile(SystemHive()), before);
+  EXPECT_FALSE(KeyExists(win::HKEY_LOCAL_MACHINE, "Software\\vnta"));
 }
 
 }  // namespace

@@ -518,11 +518,11 @@ TEST(StrangeInstallDirectory, TextsThatCannotBeAFolderAreRefusedWithNothingWritt
        "A folder name cannot end in a space or a full stop: \"Trailing. .\".\r\r" + kFullPath},
   };
   Outside outside;
-  testing_support::LoopbackServer server("127.0.0.58", 9000);
+  testing_support::LoopbackServer server("127.0.0.62", 9000);
   for (auto& c : cases) {
     SCOPED_TRACE("Install to: \"" + c.typed.substr(0, 60) + "\"");
     InstallerHarness h;
-    h.SetHostsEntry("127.0.0.58", setup::kSignUpHost);
+    h.SetHostsEntry("127.0.0.62", setup::kSignUpHost);
     std::set<std::string> folders_before = Folders(h.root.drive_c());
     h.AgreeWhenShown();
     h.Type([] { return setup::Form1->Edit1; }, c.typed);

@@ -1,24 +1,8 @@
 // Runs a piece of a test as an ordinary user. Root ignores file modes, so a test that needs a refusal
 // the user would meet runs that piece in a forked child, which drops to an unprivileged uid when the
-// test runs as root. Blocks until the child ends.
+// test runs as root. Blocks until the child ends. POSIX only: the tests that need it live in posix/
+// folders, built on Linux only.
 #pragma once
-
-#ifdef _WIN32
-#include <functional>
-#include <stdexcept>
-#include <string>
-
-// Windows has no POSIX users to drop to: the tests that need one are left out of the Windows build by
-// name (tests/support/win32/test_main.cc); these only keep their files compiling.
-namespace testing_support {
-inline bool RunningAsRoot() { return false; }
-inline void GiveToUnprivilegedUser(const std::string&) {}
-inline std::string RunUnprivileged(const std::function<std::string()>&) {
-  throw std::logic_error("no unprivileged POSIX user on Windows");
-}
-}  // namespace testing_support
-inline int chown(const char*, int, int) { return -1; }  // what those tests call to hand a file back
-#else
 
 #include <grp.h>
 #include <sys/types.h>
@@ -60,5 +44,3 @@ inline std::string RunUnprivileged(const std::function<std::string()>& body) {
 }
 
 }  // namespace testing_support
-
-#endif  // _WIN32

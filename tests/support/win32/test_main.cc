@@ -1,9 +1,8 @@
-// main() of the Windows test programs. One way of leaving a test out, by name: a test listed below is
-// still listed and started, and reported as skipped with its reason beside it, before its body runs.
-//  - kEmulationOnly: behaviour tests that make their case through the emulated root (its hive files,
-//    its drive links, POSIX users and permissions), left out on Windows everywhere.
-//  - kWineCannot: contract tests Wine cannot pass where it differs from Windows; left out only under
-//    Wine. SETUP_RUN_WINE_LIMITED=1 runs them all the same, to look at what Wine does.
+// main() of the Windows test programs. One way of leaving a test out, by name: a test listed in
+// kWineCannot (what Wine cannot do where it differs from Windows) is still listed and started under
+// Wine, and reported as skipped with its reason beside it, before its body runs.
+// SETUP_RUN_WINE_LIMITED=1 runs them all the same, to look at what Wine does. Behaviour tests that
+// only the emulated root can set up are not here: they live in posix/ folders, built on Linux only.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,44 +17,6 @@ struct Reasoned {
   const char* reason;
 };
 
-constexpr Reasoned kEmulationOnly[] = {
-    {"FileControls.ADirectoryThatCannotBeEnteredRaisesItsTextAndChangesNothing",
-     "makes a drive that is not ready by a link to nothing in the emulated root's dosdevices folder"},
-    {"FileControls.DriveThatIsNotReadyShowsItsErrorAndTheBoxReturns",
-     "makes a drive that is not ready by a link to nothing in the emulated root's dosdevices folder"},
-    {"FileControls.AFolderWithoutAccessShowsFileAccessDenied",
-     "runs as an unprivileged POSIX user to meet a refusal"},
-    {"TRegistryTest.CreatesOpensAndWritesKeysWhereTheirPathsSay",
-     "also compares the hive files' text, which only the emulation has"},
-    {"TRegistryTest.RefusalsRaiseTheFrameworksTexts",
-     "breaks the emulated root's hive file to make refusals"},
-    {"TRegistryTest.ReadOnlyHiveRefusesAnOrdinaryUser",
-     "runs as an unprivileged POSIX user against a read-only hive file"},
-    {"DirectoryChooser.DriveDMovesListAndSuggestionAndTheNextShowingReturnsToC",
-     "maps a drive through the emulation's dosdevices folder; Windows has drives of its own"},
-    {"DirectoryChooser.FolderRemovedMeanwhileOrDriveNotReadyShowsItsTextAndChangesNothing",
-     "maps a drive through the emulation's dosdevices folder; Windows has drives of its own"},
-    {"DirectoryChooser.BrowsingLeavesTheSourceAloneAndTheInstallMovesTheStartFoldersFiles",
-     "maps a drive through the emulation's dosdevices folder; Windows has drives of its own"},
-    {"DirectoryChooser.FolderWithoutAccessShowsFileAccessDenied",
-     "runs as an unprivileged POSIX user to meet a refusal"},
-    {"DirectoryChooser.FailingStartOfAShowingIsShownAndTheDialogStillComesUp",
-     "removes the folder that is the process's current directory, which Windows refuses to remove"},
-    {"SignUpNotice.GoesOutWhileARegistryErrorIsOnScreen",
-     "edits or reads the hive files of the emulated root, which Windows does not have"},
-    {"LicenceDialog.CancelEndsTheProgramAndWritesNothing",
-     "compares the emulated root's whole tree (hive files included) before and after; on Windows the root is "
-     "the whole system"},
-    {"LicenceDialog.CloseBoxLeavesTheMainWindowUsableAndTheInstallationGoesOn",
-     "compares the emulated root's whole tree (hive files included) before and after; on Windows the root is "
-     "the whole system"},
-    {"LicenceDialog.MainWindowClosedUnderneathEndsItAsCancelled",
-     "compares the emulated root's whole tree (hive files included) before and after; on Windows the root is "
-     "the whole system"},
-    {"InstallFlow.ExitStartsTheProgramAndTheReleaseNotesAsTicked",
-     "the product's programs there are POSIX shell scripts, which Windows does not start"},
-};
-
 constexpr Reasoned kWineCannot[] = {
     {"ComTest.ClassServedInProcessOnlyIsRefusedOutOfProcess",
      "Wine's 32-bit loader may serve the shell-link class out of process all the same (the call succeeds, "
@@ -64,6 +25,10 @@ constexpr Reasoned kWineCannot[] = {
      "Wine's WinExec answers ERROR_FILE_NOT_FOUND (2) for a program in a missing folder or on a drive that "
      "does not exist, where Windows answers ERROR_PATH_NOT_FOUND (3)"},
     {"FileControls.DriveBoxMovesTheListAndFollowsIt",
+     "a drive linked into the Wine prefix while the program runs does not show in Wine's GetLogicalDrives"},
+    {"DirectoryChooser.DriveDMovesListAndSuggestionAndTheNextShowingReturnsToC",
+     "a drive linked into the Wine prefix while the program runs does not show in Wine's GetLogicalDrives"},
+    {"DirectoryChooser.BrowsingAnotherDriveLeavesTheSourceAloneAndTheInstallMovesTheStartFoldersFiles",
      "a drive linked into the Wine prefix while the program runs does not show in Wine's GetLogicalDrives"},
     {"FilesTest.CopyOntoItselfThroughASymbolicLinkNeverTruncates",
      "names a file through a symbolic link, and Wine 8 makes none (CreateSymbolicLink is not implemented)"},
@@ -79,15 +44,13 @@ class SkipListed : public testing::EmptyTestEventListener {
 
   void OnTestStart(const testing::TestInfo& test) override {
     const std::string name = std::string(test.test_suite_name()) + "." + test.name();
-    for (const auto& listed : kEmulationOnly)
-      if (name == listed.name) Skip("only the emulation has this", listed.reason);
     if (!under_wine_) return;
     for (const auto& listed : kWineCannot)
-      if (name == listed.name) Skip("Wine cannot do this", listed.reason);
+      if (name == listed.name) Skip(listed.reason);
   }
 
  private:
-  static void Skip(const char* kind, const char* reason) { GTEST_SKIP() << kind << ": " << reason; }
+  static void Skip(const char* reason) { GTEST_SKIP() << "Wine cannot do this: " << reason; }
 
   bool under_wine_;
 };
