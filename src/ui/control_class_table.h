@@ -30,8 +30,7 @@ class ControlClassTable {
   template <class T>
   void Register(Entry entry) {
     Register(
-        typeid(T), [](const TControl& c) { return dynamic_cast<const T*>(&c) != nullptr; },
-        std::move(entry));
+        typeid(T), [](const TControl& c) { return dynamic_cast<const T*>(&c) != nullptr; }, std::move(entry));
   }
 
   // The entry for `control`, or null for a control of a class nobody registered.
