@@ -34,23 +34,6 @@ const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Unin
 
 // Agree, Install (with the desktop icon when asked), Skip; every message box answered and recorded, and
 // Exit on the completion panel.
-void ScriptInstall(InstallerHarness& h, const std::string& install_dir, bool desktop_icon);
-void ScriptEnd(InstallerHarness& h) {
-  h.backend.When(
-      [] { return testing_support::OpenMessageBox() || setup::Form1->Panel2->Visible(); },
-      [&h] {
-        if (ui::TMessageForm* box = testing_support::OpenMessageBox()) {
-          h.boxes.push_back({box->Caption(), box->Message->Caption(), box->IconKind, h.clock.Now()});
-          ui::HeadlessBackend::Click(box->OkButton);
-          ScriptEnd(h);
-          return;
-        }
-        if (setup::Form1->CheckBox3->Checked()) ui::HeadlessBackend::Click(setup::Form1->CheckBox3);
-        if (setup::Form1->CheckBox4->Checked()) ui::HeadlessBackend::Click(setup::Form1->CheckBox4);
-        ui::HeadlessBackend::Click(setup::Form1->Button1);
-      });
-}
-// The folder typed into "Install to:", read when the step runs: a rerun may type another.
 std::string typed_install_dir;
 void ScriptInstall(InstallerHarness& h, const std::string& install_dir, bool desktop_icon) {
   typed_install_dir = install_dir;
@@ -59,7 +42,7 @@ void ScriptInstall(InstallerHarness& h, const std::string& install_dir, bool des
   h.backend.Then([] { ui::HeadlessBackend::Type(setup::Form1->Edit1, typed_install_dir); });
   h.Click([] { return setup::Form1->BitBtn3; });
   h.Click([] { return setup::Form1->BitBtn5; });
-  ScriptEnd(h);
+  h.AnswerBoxesThenExit();
 }
 
 // Where the interrupted run ends, and whether it ends in the middle of that file's copy (its temporary

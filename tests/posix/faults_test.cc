@@ -39,15 +39,6 @@ using testing_support::kCopyFailedText;
 using testing_support::kInstalledNames;
 using testing_support::TempRoot;
 
-// Default road with the sign-up skipped: no connection is tried, so nothing but the files matters.
-void ScriptInstall(InstallerHarness& h, const std::string& install_dir, bool desktop_icon = false) {
-  h.AgreeWhenShown();
-  if (desktop_icon) h.Click([] { return setup::Form1->CheckBox1; });
-  h.Type([] { return setup::Form1->Edit1; }, install_dir);
-  h.Click([] { return setup::Form1->BitBtn3; });
-  h.Click([] { return setup::Form1->BitBtn5; });
-}
-
 // Sets the product key's "installdir", as an earlier or a concurrent run would.
 void WriteInstallDir(const std::string& text) {
   win::HKEY key = nullptr;
@@ -60,24 +51,6 @@ void WriteInstallDir(const std::string& text) {
                           static_cast<win::DWORD>(data.size())),
       win::ERROR_SUCCESS);
   win::RegCloseKey(key);
-}
-
-// Answers whatever ends the road: the completion panel (Exit with nothing started), after every
-// message box on the way.
-void ScriptEnd(InstallerHarness& h) {
-  h.backend.When(
-      [] { return testing_support::OpenMessageBox() || setup::Form1->Panel2->Visible(); },
-      [&h] {
-        if (ui::TMessageForm* box = testing_support::OpenMessageBox()) {
-          h.boxes.push_back({box->Caption(), box->Message->Caption(), box->IconKind, h.clock.Now()});
-          ui::HeadlessBackend::Click(box->OkButton);
-          ScriptEnd(h);  // the road may go on to the completion panel
-          return;
-        }
-        if (setup::Form1->CheckBox3->Checked()) ui::HeadlessBackend::Click(setup::Form1->CheckBox3);
-        if (setup::Form1->CheckBox4->Checked()) ui::HeadlessBackend::Click(setup::Form1->CheckBox4);
-        ui::HeadlessBackend::Click(setup::Form1->Button1);
-      });
 }
 
 // Hidden temporary copies (".name.tmp-...") left in `folder`.
@@ -128,8 +101,8 @@ TEST(FullDisk, CopiesThatRunOutOfSpaceKeepTheirSource) {
     for (const auto& [name, content] : InstallerHarness::ProductFiles())
       shipped[name] = name == c.big_file ? big : content;
     TempRoot::WriteFile(h.source + "/" + c.big_file, big);
-    ScriptInstall(h, "C:\\Program Files\\Vantiro");
-    ScriptEnd(h);
+    h.InstallSkippingSignUp("C:\\Program Files\\Vantiro");
+    h.AnswerBoxesThenExit();
 
     std::string outcome = RunWithFileSizeLimit(kLimit, [&h] {
       h.Run();
@@ -194,7 +167,7 @@ TEST(FullDisk, AFailedInstallationLeavesThePreviousOneWhole) {
     for (const auto& name : previous) TempRoot::WriteFile(dir + "/" + name, "previous " + name);
     if (c.before) WriteInstallDir(*c.before);
     TempRoot::WriteFile(h.source + "/vantro.exe", std::string(kLimit * 2, 'x'));
-    ScriptInstall(h, "C:\\Program Files\\Vantiro");
+    h.InstallSkippingSignUp("C:\\Program Files\\Vantiro");
     h.backend.When([] { return testing_support::OpenMessageBox() != nullptr; },
                    [&] {
                      if (c.other) WriteInstallDir(*c.other);
@@ -248,7 +221,7 @@ TEST(DamagedUserHive, IsAnErrorNamingTheFileAndLineBeforeAnythingIsCopied) {
         static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')) + 1;
     TempRoot::WriteFile(hive, text);
 
-    ScriptInstall(h, "C:\\Program Files\\Vantiro", /*desktop_icon=*/true);
+    h.InstallSkippingSignUp("C:\\Program Files\\Vantiro", /*desktop_icon=*/true);
     h.AnswerBox();
     h.backend.Then([] { ui::HeadlessBackend::CloseBox(setup::Form1); });
     testing::internal::CaptureStderr();
@@ -279,8 +252,8 @@ TEST(InterruptedInstall, RunningAgainKeepsTheFilesAlreadyMoved) {
     TempRoot::WriteFile((name == "uninst1.exe" ? h.Host("C:\\windows") : dir) + "/" + name, content);
     fs::remove(h.source + "/" + name);
   }
-  ScriptInstall(h, "C:\\Program Files\\Vantiro");
-  ScriptEnd(h);
+  h.InstallSkippingSignUp("C:\\Program Files\\Vantiro");
+  h.AnswerBoxesThenExit();
   EXPECT_EQ(h.Run(), 0);
   EXPECT_TRUE(h.boxes.empty());
   for (const auto& [name, content] : InstallerHarness::ProductFiles()) {
@@ -298,8 +271,8 @@ TEST(TwoInstallers, OneMovingTheProductStopsTheOtherBeforeItDeletesAnything) {
   InstallerHarness h;
   const std::string dir = h.Host("C:\\Program Files\\Vantiro");
   for (const auto& name : kInstalledNames) TempRoot::WriteFile(dir + "/" + name, "previous " + name);
-  ScriptInstall(h, "C:\\Program Files\\Vantiro");
-  ScriptEnd(h);
+  h.InstallSkippingSignUp("C:\\Program Files\\Vantiro");
+  h.AnswerBoxesThenExit();
 
   int other = open(h.source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(other, 0);
@@ -332,8 +305,8 @@ TEST(TwoInstallers, StartedTogetherTheyLoseNothing) {
     for (const auto& [name, content] : InstallerHarness::ProductFiles())
       shipped[name] = name == "vantro.exe" ? big : content;
     TempRoot::WriteFile(h.source + "/vantro.exe", big);
-    ScriptInstall(h, "C:\\Program Files\\Vantiro");
-    ScriptEnd(h);
+    h.InstallSkippingSignUp("C:\\Program Files\\Vantiro");
+    h.AnswerBoxesThenExit();
 
     pid_t installers[2];
     for (pid_t& pid : installers) {
@@ -379,8 +352,8 @@ TEST(StrangeStartFolder, ANameWindowsWouldReadAsItsSiblingsTouchesNeither) {
     TempRoot::WriteFile(odd + "/" + name, content);
   ASSERT_EQ(chdir(odd.c_str()), 0);
   win::ResetProcessStateForTests();  // the start directory is taken afresh from the host's
-  ScriptInstall(h, "C:\\Program Files\\Vantiro");
-  ScriptEnd(h);
+  h.InstallSkippingSignUp("C:\\Program Files\\Vantiro");
+  h.AnswerBoxesThenExit();
   EXPECT_EQ(h.Run(), 0);
   EXPECT_EQ(setup::SourceDir, "C:\\Temp\\Setup.?\\");
   ASSERT_EQ(h.boxes.size(), 1u);
@@ -451,8 +424,8 @@ TEST(StrangeInstallDirectory, NoneCrashesLosesFilesOrWritesOutsideTheRoot) {
   for (auto& c : cases) {
     SCOPED_TRACE("Install to: \"" + c.typed + "\"");
     InstallerHarness h;
-    ScriptInstall(h, c.typed);
-    ScriptEnd(h);
+    h.InstallSkippingSignUp(c.typed);
+    h.AnswerBoxesThenExit();
     EXPECT_EQ(h.Run(), 0);
     EXPECT_EQ(outside.Snapshot(h.root.host()), outside.Expected())
         << "something was written outside the root";
@@ -557,8 +530,8 @@ TEST(StrangeInstallDirectory, ZDriveInstallsAtTheHostPathItNames) {
   std::string host = h.root.drive_c() + "/ViaZ";
   std::string typed = "Z:" + host;
   std::replace(typed.begin(), typed.end(), '/', '\\');
-  ScriptInstall(h, typed);
-  ScriptEnd(h);
+  h.InstallSkippingSignUp(typed);
+  h.AnswerBoxesThenExit();
   EXPECT_EQ(h.Run(), 0);
   EXPECT_TRUE(h.boxes.empty());
   for (const auto& name : kInstalledNames) EXPECT_TRUE(TempRoot::Exists(host + "/" + name)) << name;
@@ -588,8 +561,8 @@ TEST(StrangeInstallDirectory, LinksInTheInstallationFolderAreReplacedNotWrittenT
   };
   for (const auto& [link, target] : planted) fs::create_symlink(target, link);
 
-  ScriptInstall(h, "C:\\Program Files\\Vantiro", /*desktop_icon=*/true);
-  ScriptEnd(h);
+  h.InstallSkippingSignUp("C:\\Program Files\\Vantiro", /*desktop_icon=*/true);
+  h.AnswerBoxesThenExit();
   EXPECT_EQ(h.Run(), 0);
   EXPECT_TRUE(h.boxes.empty());
   EXPECT_EQ(outside.Snapshot(h.root.host()), outside.Expected()) << "a link was written through";
@@ -623,8 +596,8 @@ TEST(StrangeInstallDirectory, FolderLinksPlantedAsTheFoldersAreFollowed) {
   fs::create_directories(h.root.drive_c() + "/Program Files");
   fs::create_symlink(files_there, dir);
   fs::create_symlink(links_there, menu);
-  ScriptInstall(h, "C:\\Program Files\\Vantiro");
-  ScriptEnd(h);
+  h.InstallSkippingSignUp("C:\\Program Files\\Vantiro");
+  h.AnswerBoxesThenExit();
   EXPECT_EQ(h.Run(), 0);
   EXPECT_TRUE(h.boxes.empty());
   EXPECT_TRUE(fs::is_symlink(dir));

@@ -18,30 +18,6 @@ using testing_support::TempRoot;
 
 const char kInstallDir[] = "C:\\Program Files\\Vantiro";
 
-// Agree, Install, Skip; every message box answered and recorded, and Exit on the completion panel.
-void ScriptEnd(InstallerHarness& h) {
-  h.backend.When(
-      [] { return testing_support::OpenMessageBox() || setup::Form1->Panel2->Visible(); },
-      [&h] {
-        if (ui::TMessageForm* box = testing_support::OpenMessageBox()) {
-          h.boxes.push_back({box->Caption(), box->Message->Caption(), box->IconKind, h.clock.Now()});
-          ui::HeadlessBackend::Click(box->OkButton);
-          ScriptEnd(h);
-          return;
-        }
-        if (setup::Form1->CheckBox3->Checked()) ui::HeadlessBackend::Click(setup::Form1->CheckBox3);
-        if (setup::Form1->CheckBox4->Checked()) ui::HeadlessBackend::Click(setup::Form1->CheckBox4);
-        ui::HeadlessBackend::Click(setup::Form1->Button1);
-      });
-}
-void ScriptInstall(InstallerHarness& h) {
-  h.AgreeWhenShown();
-  h.backend.Then([] { ui::HeadlessBackend::Type(setup::Form1->Edit1, kInstallDir); });
-  h.Click([] { return setup::Form1->BitBtn3; });
-  h.Click([] { return setup::Form1->BitBtn5; });
-  ScriptEnd(h);
-}
-
 // A disk too small for one file: the run installs the rest and names that file; a run with room
 // afterwards installs it, although the main program is no longer in the product folder.
 TEST(ResumeInterruptedInstall, AFileAFullDiskKeptBackIsInstalledByTheNextRunWithRoom) {
@@ -49,7 +25,8 @@ TEST(ResumeInterruptedInstall, AFileAFullDiskKeptBackIsInstalledByTheNextRunWith
   InstallerHarness h;
   const std::string big(kLimit * 2, 'h');
   TempRoot::WriteFile(h.source + "/vnhelp.doc", big);
-  ScriptInstall(h);
+  h.InstallSkippingSignUp(kInstallDir);
+  h.AnswerBoxesThenExit();
   std::string first = testing_support::RunInChild(
       [&h] {
         h.Run();

@@ -102,6 +102,30 @@ void InstallerHarness::ExitWith(bool run_program, bool view_notes) {
                });
 }
 
+void InstallerHarness::InstallSkippingSignUp(const std::string& install_dir, bool desktop_icon) {
+  AgreeWhenShown();
+  if (desktop_icon) Click([] { return setup::Form1->CheckBox1; });
+  Type([] { return setup::Form1->Edit1; }, install_dir);
+  Click([] { return setup::Form1->BitBtn3; });
+  Click([] { return setup::Form1->BitBtn5; });
+}
+
+void InstallerHarness::AnswerBoxesThenExit() {
+  backend.When(
+      [] { return OpenMessageBox() || setup::Form1->Panel2->Visible(); },
+      [this] {
+        if (ui::TMessageForm* box = OpenMessageBox()) {
+          boxes.push_back(ShownBox{box->Caption(), box->Message->Caption(), box->IconKind, clock.Now()});
+          ui::HeadlessBackend::Click(box->OkButton);
+          AnswerBoxesThenExit();  // the road may go on to the completion panel
+          return;
+        }
+        if (setup::Form1->CheckBox3->Checked()) ui::HeadlessBackend::Click(setup::Form1->CheckBox3);
+        if (setup::Form1->CheckBox4->Checked()) ui::HeadlessBackend::Click(setup::Form1->CheckBox4);
+        ui::HeadlessBackend::Click(setup::Form1->Button1);
+      });
+}
+
 int InstallerHarness::Run() { return setup::Run(backend, clock); }
 
 }  // namespace testing_support

@@ -60,8 +60,14 @@ class InstallerHarness {
   void Type(const std::function<ui::TEdit*()>& edit, const std::string& text);
   // The default road up to the completion panel: Agree, Install, e-mail, OK, wait for completion.
   void InstallWithEmail(const std::string& email);
+  // The road with the sign-up skipped: Agree, the desktop icon ticked when asked, `install_dir` typed
+  // into "Install to:", Install, Skip.
+  void InstallSkippingSignUp(const std::string& install_dir, bool desktop_icon = false);
   // Exit on the completion panel with both boxes as given.
   void ExitWith(bool run_program, bool view_notes);
+  // Whatever ends the road: every message box on the way recorded and answered, then Exit on the
+  // completion panel with nothing started.
+  void AnswerBoxesThenExit();
 
   // Runs the installer to its end; returns its exit code.
   int Run();

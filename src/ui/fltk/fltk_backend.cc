@@ -169,7 +169,7 @@ Peer* FltkBackend::State::EnsurePeer(TControl& control) {
   p->control = &control;
   control.BackendPeer = p;
   peers.insert(p);
-  p->widget_class = FindFltkWidgetClass(control);
+  p->widget_class = FltkWidgetClasses().Find(control);
   if (p->widget_class && p->widget_class->create) {
     // A new FLTK widget joins whichever group is open: none may be.
     Fl_Group::current(nullptr);

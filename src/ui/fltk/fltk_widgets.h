@@ -8,11 +8,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <vector>
 
 #include "ui/application.h"
 #include "ui/component.h"
+#include "ui/control_class_table.h"
 #include "ui/fltk/fltk.h"
 #include "ui/graphics.h"
 
@@ -31,18 +31,13 @@ struct FltkWidgetClass {
   bool container = false;
 };
 
-// Registers the widget class for controls of type `type` (the exact class) and, through `accepts`,
-// for classes derived from it. A control of a class nobody registered gets no widget.
-void RegisterFltkWidgetClass(std::type_index type, std::function<bool(const TControl&)> accepts,
-                             FltkWidgetClass widget_class);
+// The backend's widget classes. A control of a class nobody registered gets no widget.
+ControlClassTable<FltkWidgetClass>& FltkWidgetClasses();
+// Registers the widget class for controls of class T and the classes derived from it.
 template <class T>
 void RegisterFltkWidgetClass(FltkWidgetClass widget_class) {
-  RegisterFltkWidgetClass(
-      typeid(T), [](const TControl& c) { return dynamic_cast<const T*>(&c) != nullptr; },
-      std::move(widget_class));
+  FltkWidgetClasses().Register<T>(std::move(widget_class));
 }
-// The widget class for `control`: its exact class first, then the latest registered base class.
-const FltkWidgetClass* FindFltkWidgetClass(const TControl& control);
 
 // The widget class whose widget is `Widget(control)` and, on a change of the control, redraws.
 template <class Widget, class Control>

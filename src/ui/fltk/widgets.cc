@@ -2,7 +2,6 @@
 // control's state as the system draws that control (3D edges, classic check box, focus rectangle) and
 // turns clicks into the application's input messages.
 #include <algorithm>
-#include <deque>
 #include <memory>
 
 #include "ui/application.h"
@@ -17,40 +16,9 @@ namespace ui {
 
 // ---- the table of widget classes
 
-namespace {
-
-struct Registered {
-  std::type_index type;
-  std::function<bool(const TControl&)> accepts;
-  FltkWidgetClass widget_class;
-};
-
-// A deque, so that the entries handed out stay where they are when more are added.
-std::deque<Registered>& Registry() {
-  static std::deque<Registered> registry;
-  return registry;
-}
-
-}  // namespace
-
-void RegisterFltkWidgetClass(std::type_index type, std::function<bool(const TControl&)> accepts,
-                             FltkWidgetClass widget_class) {
-  for (Registered& r : Registry())
-    if (r.type == type) {
-      r.accepts = std::move(accepts);
-      r.widget_class = std::move(widget_class);
-      return;
-    }
-  Registry().push_back(Registered{type, std::move(accepts), std::move(widget_class)});
-}
-
-const FltkWidgetClass* FindFltkWidgetClass(const TControl& control) {
-  auto& registry = Registry();
-  for (Registered& r : registry)
-    if (r.type == typeid(control)) return &r.widget_class;
-  for (auto it = registry.rbegin(); it != registry.rend(); ++it)
-    if (it->accepts && it->accepts(control)) return &it->widget_class;
-  return nullptr;
+ControlClassTable<FltkWidgetClass>& FltkWidgetClasses() {
+  static ControlClassTable<FltkWidgetClass> table;
+  return table;
 }
 
 // ---- input helpers

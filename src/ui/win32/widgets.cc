@@ -2,7 +2,6 @@
 // boxes and buttons are the system's own controls; panels and pictures are windows the backend draws.
 // Each class turns its window's notifications into the application's input messages.
 #include <algorithm>
-#include <deque>
 #include <memory>
 #include <string>
 
@@ -22,40 +21,9 @@ namespace ui {
 
 // ---- the table of control classes
 
-namespace {
-
-struct Registered {
-  std::type_index type;
-  std::function<bool(const TControl&)> accepts;
-  Win32ControlClass control_class;
-};
-
-// A deque, so that the entries handed out stay where they are when more are added.
-std::deque<Registered>& Registry() {
-  static std::deque<Registered> registry;
-  return registry;
-}
-
-}  // namespace
-
-void RegisterWin32ControlClass(std::type_index type, std::function<bool(const TControl&)> accepts,
-                               Win32ControlClass control_class) {
-  for (Registered& r : Registry())
-    if (r.type == type) {
-      r.accepts = std::move(accepts);
-      r.control_class = std::move(control_class);
-      return;
-    }
-  Registry().push_back(Registered{type, std::move(accepts), std::move(control_class)});
-}
-
-const Win32ControlClass* FindWin32ControlClass(const TControl& control) {
-  auto& registry = Registry();
-  for (Registered& r : registry)
-    if (r.type == typeid(control)) return &r.control_class;
-  for (auto it = registry.rbegin(); it != registry.rend(); ++it)
-    if (it->accepts && it->accepts(control)) return &it->control_class;
-  return nullptr;
+ControlClassTable<Win32ControlClass>& Win32ControlClasses() {
+  static ControlClassTable<Win32ControlClass> table;
+  return table;
 }
 
 // ---- windows and their texts

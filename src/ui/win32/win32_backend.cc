@@ -202,7 +202,7 @@ FormPeer* Win32Backend::State::EnsureFormPeer(TForm& form) {
 
 Win32Peer* Win32Backend::State::EnsurePeer(TControl& control) {
   if (Win32Peer* p = PeerOf(control)) return p;
-  const Win32ControlClass* control_class = FindWin32ControlClass(control);
+  const Win32ControlClass* control_class = Win32ControlClasses().Find(control);
   Win32Peer* p =
       control_class && control_class->new_peer ? control_class->new_peer().release() : new Win32Peer;
   p->control = &control;

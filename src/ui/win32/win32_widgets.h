@@ -14,12 +14,12 @@
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
 #include "ui/application.h"
 #include "ui/component.h"
+#include "ui/control_class_table.h"
 #include "ui/graphics.h"
 
 // The system's handles are pointers to these (a .cc file that includes <windows.h> after this header
@@ -176,18 +176,13 @@ struct Win32ControlClass {
   bool takes_font = true;  // the window draws its text in the font it is given (WM_SETFONT)
 };
 
-// Registers the control class for controls of type `type` (the exact class) and, through `accepts`,
-// for classes derived from it. A control of a class nobody registered gets no window.
-void RegisterWin32ControlClass(std::type_index type, std::function<bool(const TControl&)> accepts,
-                               Win32ControlClass control_class);
+// The backend's control classes. A control of a class nobody registered gets no window.
+ControlClassTable<Win32ControlClass>& Win32ControlClasses();
+// Registers the control class for controls of class T and the classes derived from it.
 template <class T>
 void RegisterWin32ControlClass(Win32ControlClass control_class) {
-  RegisterWin32ControlClass(
-      typeid(T), [](const TControl& c) { return dynamic_cast<const T*>(&c) != nullptr; },
-      std::move(control_class));
+  Win32ControlClasses().Register<T>(std::move(control_class));
 }
-// The control class for `control`: its exact class first, then the latest registered base class.
-const Win32ControlClass* FindWin32ControlClass(const TControl& control);
 
 // The framework's standard controls (widgets.cc). The backend registers them when it starts (again is
 // harmless: a class registered again replaces its entry).

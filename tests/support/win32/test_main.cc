@@ -15,12 +15,14 @@ namespace {
 struct Reasoned {
   const char* name;  // Suite.Test
   const char* reason;
+  bool loader_32bit_only = false;  // only Wine's 32-bit loader falls short here
 };
 
 constexpr Reasoned kWineCannot[] = {
     {"ComTest.ClassServedInProcessOnlyIsRefusedOutOfProcess",
      "Wine's 32-bit loader may serve the shell-link class out of process all the same (the call succeeds, "
-     "and the program may then hang at its exit)"},
+     "and the program may then hang at its exit)",
+     true},
     {"WinExec.ProgramInAMissingFolderFailsWithPathNotFound",
      "Wine's WinExec answers ERROR_FILE_NOT_FOUND (2) for a program in a missing folder or on a drive that "
      "does not exist, where Windows answers ERROR_PATH_NOT_FOUND (3)"},
@@ -46,7 +48,7 @@ class SkipListed : public testing::EmptyTestEventListener {
     const std::string name = std::string(test.test_suite_name()) + "." + test.name();
     if (!under_wine_) return;
     for (const auto& listed : kWineCannot)
-      if (name == listed.name) Skip(listed.reason);
+      if (name == listed.name && (!listed.loader_32bit_only || sizeof(void*) == 4)) Skip(listed.reason);
   }
 
  private:
