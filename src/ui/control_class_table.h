@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <type_traits>
 #include <typeindex>
 #include <utility>
 
@@ -30,7 +31,14 @@ class ControlClassTable {
   template <class T>
   void Register(Entry entry) {
     Register(
-        typeid(T), [](const TControl& c) { return dynamic_cast<const T*>(&c) != nullptr; }, std::move(entry));
+        typeid(T),
+        []([[maybe_unused]] const TControl& c) {
+          if constexpr (std::is_base_of_v<T, TControl>)
+            return true;  // every control is one
+          else
+            return dynamic_cast<const T*>(&c) != nullptr;
+        },
+        std::move(entry));
   }
 
   // The entry for `control`, or null for a control of a class nobody registered.
