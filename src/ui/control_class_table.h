@@ -4,7 +4,6 @@
 #pragma once
 
 #include <deque>
-#include <functional>
 #include <type_traits>
 #include <typeindex>
 #include <utility>
@@ -16,9 +15,13 @@ namespace ui {
 template <class Entry>
 class ControlClassTable {
  public:
+  // Whether a control is of the registered class or derived from it. A plain function, not a
+  // std::function: one of those per class costs the size-limited Windows release build kilobytes.
+  using Accepts = bool (*)(const TControl&);
+
   // Registers `entry` for controls of class `type` (the exact class) and, through `accepts`, for
   // classes derived from it. Registering a class again replaces its entry in place.
-  void Register(std::type_index type, std::function<bool(const TControl&)> accepts, Entry entry) {
+  void Register(std::type_index type, Accepts accepts, Entry entry) {
     for (Registered& r : entries_)
       if (r.type == type) {
         r.accepts = std::move(accepts);
@@ -53,7 +56,7 @@ class ControlClassTable {
  private:
   struct Registered {
     std::type_index type;
-    std::function<bool(const TControl&)> accepts;
+    Accepts accepts;
     Entry entry;
   };
   std::deque<Registered> entries_;  // a deque: entries handed out stay where they are as more come

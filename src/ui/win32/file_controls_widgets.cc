@@ -30,7 +30,7 @@ void SetItemHeight(Win32Context& context, Win32Peer& p) {
 
 Win32ControlClass DirectoryListClass() {
   Win32ControlClass c;
-  c.new_peer = [] { return std::make_unique<ListPeer>(); };
+  c.new_peer = []() -> std::unique_ptr<Win32Peer> { return std::make_unique<ListPeer>(); };
   c.create = [](Win32Context& context, Win32Peer& p, HWND parent) {
     ChildWindowSpec spec{"LISTBOX",
                          LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL,
@@ -77,7 +77,7 @@ bool Dropped(const Win32Peer& p) { return ::SendMessageA(p.hwnd, CB_GETDROPPEDST
 
 Win32ControlClass DriveBoxClass() {
   Win32ControlClass c;
-  c.new_peer = [] { return std::make_unique<ListPeer>(); };
+  c.new_peer = []() -> std::unique_ptr<Win32Peer> { return std::make_unique<ListPeer>(); };
   c.create = [](Win32Context& context, Win32Peer& p, HWND parent) {
     ChildWindowSpec spec{"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL};
     // A drop-down list's window height includes its list.

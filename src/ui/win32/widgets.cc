@@ -85,10 +85,8 @@ namespace {
 template <class PeerType = Win32Peer>
 Win32ControlClass WindowClass(ChildWindowSpec spec) {
   Win32ControlClass c;
-  c.new_peer = [] { return std::make_unique<PeerType>(); };
-  c.create = [spec](Win32Context& context, Win32Peer& p, HWND parent) {
-    return CreateChildWindow(context, p, parent, spec);
-  };
+  c.new_peer = []() -> std::unique_ptr<Win32Peer> { return std::make_unique<PeerType>(); };
+  c.window = spec;
   return c;
 }
 
@@ -176,8 +174,8 @@ Win32ControlClass EditClass() {
   spec.with_caption = true;
   spec.unicode = true;
   Win32ControlClass c = WindowClass<EditPeer>(spec);
-  c.create = [spec](Win32Context& context, Win32Peer& p, HWND parent) {
-    HWND hwnd = CreateChildWindow(context, p, parent, spec);
+  c.create = [](Win32Context& context, Win32Peer& p, HWND parent) {
+    HWND hwnd = CreateChildWindow(context, p, parent, p.control_class->window);
     if (hwnd) static_cast<EditPeer&>(p).typing = TypingReconciler(p.text);
     return hwnd;
   };

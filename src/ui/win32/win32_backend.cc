@@ -280,7 +280,10 @@ void Win32Backend::State::SyncChildren(TWinControl& parent, HWND parent_window) 
     // A control gets its window when it is first shown: the panels a form shows later (and what they
     // hold) cost the start-up nothing.
     if (!p->hwnd && !c->Visible()) continue;
-    if (!p->hwnd && !control_class->create(*this, *p, parent_window)) continue;
+    if (!p->hwnd &&
+        !(control_class->create ? control_class->create(*this, *p, parent_window)
+                                : CreateChildWindow(*this, *p, parent_window, control_class->window)))
+      continue;
     if (::GetParent(p->hwnd) != parent_window) ::SetParent(p->hwnd, parent_window);
     order.push_back(p->hwnd);
     TRect r = c->BoundsRect();

@@ -166,9 +166,10 @@ struct ProbePeer : Win32Peer {
 };
 
 TEST_F(Win32BackendTest, RegisteredClassesGetWindowsAtTheirLayoutPlaceAndUnknownOnesNone) {
-  ProbePeer* made = nullptr;
+  static ProbePeer* made;  // the class's hooks are plain functions: they reach the test through this
+  made = nullptr;
   Win32ControlClass probe_class;
-  probe_class.new_peer = [&made] {
+  probe_class.new_peer = []() -> std::unique_ptr<Win32Peer> {
     auto peer = std::make_unique<ProbePeer>();
     made = peer.get();
     return peer;

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -144,34 +143,49 @@ struct WindowBounds {
   int x = 0, y = 0, w = 0, h = 0;
 };
 
+// What a control's child window is made of.
+struct ChildWindowSpec {
+  const char* window_class = nullptr;
+  unsigned long style = 0;  // besides WS_CHILD and WS_CLIPSIBLINGS
+  unsigned long ex_style = 0;
+  int extra_height = 0;       // screen pixels added to the control's height
+  bool with_caption = false;  // the window starts with the control's caption as its text
+  bool unicode = false;       // a Unicode window (the text reaches it whole, and reads back whole)
+};
+
+// The hooks are plain functions, not std::function: one std::function per hook and class costs the
+// release build (which has a size limit) about 15 KB of type-erasure code and unwind tables.
 struct Win32ControlClass {
   // The class's state for a control: a Win32Peer or a type derived from it. Empty: a plain Win32Peer.
-  std::function<std::unique_ptr<Win32Peer>()> new_peer;
+  std::unique_ptr<Win32Peer> (*new_peer)() = nullptr;
+  // The window the class's controls get, when the class has no `create` of its own.
+  ChildWindowSpec window;
   // Makes the control's window as a child of `parent`, at the control's place; null when it cannot.
-  std::function<WindowHandle(Win32Context&, Win32Peer&, WindowHandle parent)> create;
+  // Empty: the window `window` describes.
+  WindowHandle (*create)(Win32Context&, Win32Peer&, WindowHandle parent) = nullptr;
   // Adjusts where the window goes (`bounds` comes as the layout gives it, scaled). Empty: as given.
-  std::function<void(Win32Context&, Win32Peer&, WindowBounds& bounds)> place;
+  void (*place)(Win32Context&, Win32Peer&, WindowBounds& bounds) = nullptr;
   // Copies the control's own state (text, checked, entries...) onto its window. Runs at every sync,
   // after place, visibility and enabling were applied and the font given. Empty: nothing more.
-  std::function<void(Win32Context&, Win32Peer&)> sync;
+  void (*sync)(Win32Context&, Win32Peer&) = nullptr;
   // The window was given a new font.
-  std::function<void(Win32Context&, Win32Peer&)> font_changed;
+  void (*font_changed)(Win32Context&, Win32Peer&) = nullptr;
   // A notification of the window (its WM_COMMAND code): what the user did becomes the framework's input.
-  std::function<void(Win32Context&, Win32Peer&, int code)> command;
+  void (*command)(Win32Context&, Win32Peer&, int code) = nullptr;
   // Keys the focused window handles itself; every other key the framework gives a meaning to goes to
   // the form. Empty: the window keeps none.
-  std::function<bool(Win32Peer&, Key key)> owns_key;
+  bool (*owns_key)(Win32Peer&, Key key) = nullptr;
   // The window took the keyboard focus from the keyboard or from code (not from a click).
-  std::function<void(Win32Peer&)> focused;
+  void (*focused)(Win32Peer&) = nullptr;
   // Readies `dc` for the system's drawing of the window (WM_CTLCOLOR...), its text colour already set,
   // and returns the colour of the background. Empty: an opaque background of the control's colour.
-  std::function<TColor(TControl&, DcHandle dc)> color;
+  TColor (*color)(TControl&, DcHandle dc) = nullptr;
   // Paints a window the backend draws itself (a panel, a picture).
-  std::function<void(Win32Context&, Win32Peer&, DcHandle dc)> paint;
+  void (*paint)(Win32Context&, Win32Peer&, DcHandle dc) = nullptr;
   // Draws one entry of an owner-drawn window.
-  std::function<void(Win32Context&, Win32Peer&, const tagDRAWITEMSTRUCT&)> draw_item;
+  void (*draw_item)(Win32Context&, Win32Peer&, const tagDRAWITEMSTRUCT&) = nullptr;
   // Adds what else the window shows of the control (a bevel, a picture) to its repaint key.
-  std::function<void(TControl&, RepaintKey&)> add_to_look;
+  void (*add_to_look)(TControl&, RepaintKey&) = nullptr;
   bool container = false;  // its window holds the windows of the control's children
   bool takes_font = true;  // the window draws its text in the font it is given (WM_SETFONT)
 };
@@ -192,15 +206,6 @@ void RegisterFileControlClasses();
 
 // ---- making windows (widgets.cc)
 
-// What a control's child window is made of.
-struct ChildWindowSpec {
-  const char* window_class = nullptr;
-  unsigned long style = 0;  // besides WS_CHILD and WS_CLIPSIBLINGS
-  unsigned long ex_style = 0;
-  int extra_height = 0;       // screen pixels added to the control's height
-  bool with_caption = false;  // the window starts with the control's caption as its text
-  bool unicode = false;       // a Unicode window (the text reaches it whole, and reads back whole)
-};
 // Makes the control's child window under `parent` at the control's place and records it in `peer`.
 WindowHandle CreateChildWindow(Win32Context& context, Win32Peer& peer, WindowHandle parent,
                                const ChildWindowSpec& spec);
