@@ -199,22 +199,7 @@ TEST(LicenceDialog, EnterAtOnceAgreesAndTheMainWindowGoesOn) {
 }
 
 TEST(LicenceDialog, CancelEndsTheProgramAndWritesNothing) {
-  struct Case {
-    const char* how;
-    std::function<void()> act;
-  } cases[] = {
-      {"click Cancel", [] { HeadlessBackend::Click(setup::Form4->Button2); }},
-      {"Tab then Enter",
-       [] {
-         HeadlessBackend::Press(setup::Form4, Key::Tab);
-         HeadlessBackend::Press(setup::Form4, Key::Enter);
-       }},
-      {"Tab then Space",
-       [] {
-         HeadlessBackend::Press(setup::Form4, Key::Tab);
-         HeadlessBackend::Press(setup::Form4, Key::Space);
-       }},
-  };
+  const std::vector<testing_support::WayOut> cases = testing_support::CancelWays();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
     DialogRun run;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <functional>
 #include <string>
+#include <vector>
 
 #include "setup/Unit1.h"
 #include "setup/Unit4.h"
@@ -16,32 +16,15 @@ namespace {
 using testing_support::DialogRun;
 using testing_support::Snapshot;
 using testing_support::TempRoot;
-using ui::HeadlessBackend;
-using ui::Key;
 
 TEST(LicenceDialog, WaysOutThatInstallNothingLeaveTheWholeRootAsItWas) {
-  struct Case {
-    const char* how;
-    std::function<void()> act;
-  } cases[] = {
-      {"click Cancel", [] { HeadlessBackend::Click(setup::Form4->Button2); }},
-      {"Tab then Enter",
-       [] {
-         HeadlessBackend::Press(setup::Form4, Key::Tab);
-         HeadlessBackend::Press(setup::Form4, Key::Enter);
-       }},
-      {"Tab then Space",
-       [] {
-         HeadlessBackend::Press(setup::Form4, Key::Tab);
-         HeadlessBackend::Press(setup::Form4, Key::Space);
-       }},
+  std::vector<testing_support::WayOut> cases = testing_support::CancelWays();
+  cases.push_back(
       // The running-copy timer closes the main window underneath the dialog.
-      {"main window closed underneath",
-       [] {
+      {"main window closed underneath", [] {
          setup::Form1->HideForm();
          setup::Form1->Timer3->SetEnabled(true);
-       }},
-  };
+       }});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
     DialogRun run;

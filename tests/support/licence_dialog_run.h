@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "setup/Unit1.h"
 #include "setup/Unit3.h"
@@ -31,6 +32,30 @@ inline std::map<std::string, std::string> Snapshot(const std::string& root) {
       entries[relative] = TempRoot::ReadFile(entry.path().string());
   }
   return entries;
+}
+
+// A way out of the dialog, acted when it is up.
+struct WayOut {
+  const char* how;
+  std::function<void()> act;
+};
+// The ways Cancel is pressed: a click, and Tab onto it then Enter or Space.
+inline std::vector<WayOut> CancelWays() {
+  using ui::HeadlessBackend;
+  using ui::Key;
+  return {
+      {"click Cancel", [] { HeadlessBackend::Click(setup::Form4->Button2); }},
+      {"Tab then Enter",
+       [] {
+         HeadlessBackend::Press(setup::Form4, Key::Tab);
+         HeadlessBackend::Press(setup::Form4, Key::Enter);
+       }},
+      {"Tab then Space",
+       [] {
+         HeadlessBackend::Press(setup::Form4, Key::Tab);
+         HeadlessBackend::Press(setup::Form4, Key::Space);
+       }},
+  };
 }
 
 inline bool DialogOpen() { return setup::Form4 && setup::Form4->Visible() && setup::Form4->AcceptsInput(); }
