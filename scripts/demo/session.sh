@@ -202,8 +202,17 @@ control_rect() { control_centre --rect "$1" "$2"; }
 
 # ---- windows
 
-# The visible window titled exactly $1, or nothing (no waiting).
-visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+# The visible window titled exactly $1, or nothing (no waiting). The Windows program's taskbar entry is
+# a window titled "Setup" that shows nothing, of one pixel: it is no window a person sees, and it would
+# be taken for a message box of the same title.
+visible_window() {
+  local w
+  for w in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+    xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 1x1$' && continue
+    echo "$w"
+    return 0
+  done
+}
 
 # Window id of the top-level window titled exactly $1 (waits up to 10 s).
 window_of() {
