@@ -202,8 +202,17 @@ control_rect() { control_centre --rect "$1" "$2"; }
 
 # ---- windows
 
-# The visible window titled exactly $1, or nothing (no waiting).
-visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+# The visible window titled exactly $1, or nothing (no waiting). The Windows program's taskbar entry is
+# a window titled "Setup" that shows nothing, of one pixel: it is no window a person sees, and it would
+# be taken for a message box of the same title.
+visible_window() {
+  local w
+  for w in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+    xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 1x1$' && continue
+    echo "$w"
+    return 0
+  done
+}
 
 # Window id of the top-level window titled exactly $1 (waits up to 10 s).
 window_of() {
@@ -281,21 +290,36 @@ click_control() {
   click "$1" "$x" "$y"
 }
 
-# keys TITLE KEY...: key presses into the window titled TITLE.
-keys() {
-  local w
+# wait_keyboard TITLE: waits (up to 10 s) until the window titled TITLE has the display's keyboard
+# focus. Nothing here activates a window by hand: the window a person must answer gets the keyboard
+# when it appears, and a click gives it to the window clicked.
+wait_keyboard() {
+  local w i
   w=$(window_of "$1") || return 1
+  for ((i = 0; i < 100; i++)); do
+    [ "$(xdotool getwindowfocus 2>/dev/null)" == "$w" ] && return 0
+    sleep 0.1
+  done
+  local why
+  why="the window '$1' should have the keyboard; '$(xdotool getwindowfocus getwindowname 2>/dev/null)' has it"
+  # In an end-to-end test (tests/e2e/lib.sh) that fails the test; the demo says so and goes on.
+  if declare -F fail >/dev/null; then fail "$why"; fi
+  session_log "$why"
+  return 1
+}
+
+# keys TITLE KEY...: key presses into the window titled TITLE, which has the keyboard.
+keys() {
+  wait_keyboard "$1" || return 1
   shift
-  xdotool windowactivate --sync "$w" 2>/dev/null || xdotool windowfocus --sync "$w"
   xdotool key --delay 80 "$@"
   sleep 0.3
 }
 
-# type_text TITLE TEXT: typing into the focused control of the window titled TITLE.
+# type_text TITLE TEXT: typing into the focused control of the window titled TITLE, which has the
+# keyboard.
 type_text() {
-  local w
-  w=$(window_of "$1") || return 1
-  xdotool windowactivate --sync "$w" 2>/dev/null || xdotool windowfocus --sync "$w"
+  wait_keyboard "$1" || return 1
   xdotool type --delay 40 "$2"
   sleep 0.3
 }

@@ -14,7 +14,7 @@ set_install_to() {
   options_install_to
   keys "$MAIN" End shift+Home BackSpace
   [ -z "$1" ] && return 0
-  xdotool windowactivate --sync "$(visible_window "$MAIN")" 2>/dev/null
+  wait_keyboard "$MAIN"
   xdotool type --delay 8 "$1"
   sleep 0.3
 }

@@ -300,7 +300,12 @@ class PanelWidget : public Fl_Group {
         DrawDisabledText(panel_.Caption(), font, text);
       fl_pop_clip();
     }
-    draw_children();
+    // The face is painted whole, so every child is drawn again over it, not only those that changed:
+    // when Tab left the e-mail field only the button taking the focus was drawn, and the face painted
+    // over the field left it without frame or text until the window was drawn again.
+    fl_push_clip(x(), y(), w(), h());
+    for (int i = 0; i < children(); ++i) draw_child(*child(i));
+    fl_pop_clip();
   }
 
   int handle(int event) override {
@@ -399,6 +404,9 @@ class MemoWidget : public Fl_Text_Display {
     end();
     buffer(&buffer_);
     box(FL_DOWN_BOX);
+    show_cursor(0);
+    cursor_style(SIMPLE_CURSOR);
+    cursor_color(FL_BLACK);
   }
   ~MemoWidget() override { buffer(nullptr); }
 
@@ -435,8 +443,12 @@ class MemoWidget : public Fl_Text_Display {
     switch (event) {
       case FL_FOCUS:
         PostFocus(memo_);
+        // Focused, it shows the caret, as the system's read-only edit does: at the top line in view.
+        insert_position(mFirstChar);
+        show_cursor(1);
         return 1;
       case FL_UNFOCUS:
+        show_cursor(0);
         return 1;
       case FL_KEYBOARD: {
         // Read-only: the keys that belong to the memo scroll it.
@@ -465,6 +477,7 @@ class MemoWidget : public Fl_Text_Display {
             return Fl_Text_Display::handle(event);
         }
         scroll(std::max(1, top), 0);
+        insert_position(mFirstChar);  // the caret stays in view
         return 1;
       }
       default:

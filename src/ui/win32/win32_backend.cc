@@ -141,10 +141,16 @@ Win32Backend::State* Win32Backend::State::instance = nullptr;
 
 void Win32Backend::State::EnsureApplicationWindow() {
   if (application_window) return;
-  // Off the screen and of no size: it gives the program its one taskbar entry without showing itself.
-  application_window =
-      ::CreateWindowExA(0, kApplicationClass, "", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, -32000,
-                        -32000, 0, 0, nullptr, nullptr, module, nullptr);
+  // The program's one taskbar entry: a visible window that owns the forms and shows nothing itself. It
+  // has to lie on the screen and have a size, one pixel, for the window manager under Wine to take it
+  // (Windows lists it either way): a window there of no size, or off the screen, is never mapped, so the
+  // program had no entry and nothing the manager would hand the keyboard to. The empty region keeps its
+  // pixel undrawn and lets clicks through.
+  RECT work{};
+  ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  application_window = ::CreateWindowExA(0, kApplicationClass, "", WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX,
+                                         work.left, work.top, 1, 1, nullptr, nullptr, module, nullptr);
+  if (application_window) ::SetWindowRgn(application_window, ::CreateRectRgn(0, 0, 0, 0), FALSE);
 }
 
 // The taskbar entry shows with the first window the person sees, a form or a message box.
@@ -162,24 +168,27 @@ FormPeer* Win32Backend::State::EnsureFormPeer(TForm& form) {
   form.BackendPeer = static_cast<Win32Peer*>(p);
   peers.insert(p);
 
-  DWORD style = WS_CLIPCHILDREN, ex_style = 0;
+  // Every form is a popup owned by the application's window: on Windows it looks as an overlapped window
+  // does, and under Wine an owned popup is a dialog to the window manager, which gives it the keyboard
+  // when it appears (an owned overlapped window is kept off the taskbar and, being a normal window off
+  // the taskbar, never gets the keyboard from the manager).
+  DWORD style = WS_CLIPCHILDREN | WS_POPUP, ex_style = 0;
   switch (form.BorderStyle) {
     case bsNone:
-      style |= WS_POPUP;
       break;
     case bsSizeable:
-      style |= WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME;
+      style |= WS_CAPTION | WS_THICKFRAME;
       break;
     case bsDialog:
-      style |= WS_POPUP | WS_CAPTION;
+      style |= WS_CAPTION;
       ex_style |= WS_EX_DLGMODALFRAME;
       break;
     case bsToolWindow:
-      style |= WS_POPUP | WS_CAPTION;
+      style |= WS_CAPTION;
       ex_style |= WS_EX_TOOLWINDOW;
       break;
     case bsSingle:
-      style |= WS_OVERLAPPED | WS_CAPTION;
+      style |= WS_CAPTION;
       break;
   }
   if (form.BorderStyle != bsNone && form.BorderIcons.SystemMenu) {
@@ -189,9 +198,9 @@ FormPeer* Win32Backend::State::EnsureFormPeer(TForm& form) {
   }
   RECT r{0, 0, Scale(form.ClientWidth()), Scale(form.ClientHeight())};
   ::AdjustWindowRectEx(&r, style, FALSE, ex_style);
-  p->hwnd = ::CreateWindowExA(ex_style, kFormWindowClass, form.Caption().c_str(), style, CW_USEDEFAULT,
-                              CW_USEDEFAULT, r.right - r.left, r.bottom - r.top, application_window, nullptr,
-                              module, nullptr);
+  p->hwnd =
+      ::CreateWindowExA(ex_style, kFormWindowClass, form.Caption().c_str(), style, 0, 0, r.right - r.left,
+                        r.bottom - r.top, application_window, nullptr, module, nullptr);
   p->text = form.Caption();
   by_hwnd[p->hwnd] = p;
   if (icon_large) ::SendMessageA(p->hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_large));
@@ -500,8 +509,8 @@ bool Win32Backend::State::DrawItem(const DRAWITEMSTRUCT& item) {
 
 namespace {
 
-// The hidden application window is the program's taskbar entry: what the person does to the entry
-// happens to the forms.
+// The application's window is the program's taskbar entry: what the person does to the entry happens
+// to the forms.
 LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   auto* state = Win32Backend::State::instance;
   switch (message) {
@@ -575,6 +584,13 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
         // The window got the keyboard: it goes to the control the framework has focused.
         form->focus_pending = true;
         state->ApplyFocus(*form);
+        return 0;
+      }
+      break;
+    case WM_SYSCOMMAND:
+      // A form's minimise box minimises the program: its entry, with every form.
+      if (AsForm(p) && (wparam & 0xFFF0) == SC_MINIMIZE) {
+        state->MinimizeApplication();
         return 0;
       }
       break;

@@ -1,5 +1,5 @@
-// The Win32 backend: one top-level window per form, owned by a hidden application window that carries
-// the application's title (the one taskbar entry), and a native child control per control. Input
+// The Win32 backend: one top-level window per form, owned by an application window that shows nothing
+// and carries the application's title (the one taskbar entry), and a native child control per control. Input
 // becomes messages through the application's input path; the framework keeps state, focus and tab
 // order. Wait() blocks in MsgWaitForMultipleObjects on window messages, the watched sockets and the next
 // timer. Message boxes are the system's. Layout pixels and fonts are scaled by the system DPI / 96. UI thread

@@ -140,12 +140,24 @@ TEST_F(Win32BackendTest, AFormIsAWindowOfItsLayoutOwnedByTheApplicationsWindow) 
   EXPECT_TRUE(style & WS_MINIMIZEBOX);
   EXPECT_FALSE(style & WS_MAXIMIZEBOX);
   EXPECT_FALSE(style & WS_THICKFRAME);
-  // One taskbar entry: the hidden application window, titled with the application's title, owns it.
+  // One taskbar entry: the application's window, titled with the application's title, owns it. It is
+  // shown, owned by nothing, and on the screen with a size (under Wine a window of no size or off the
+  // screen never reaches the window manager, and the program had no entry); it draws nothing there.
   HWND owner = ::GetWindow(window, GW_OWNER);
   ASSERT_NE(owner, nullptr);
   char title[64] = {};
   ::GetWindowTextA(owner, title, sizeof title);
   EXPECT_STREQ(title, "Setup");
+  EXPECT_TRUE(::IsWindowVisible(owner));
+  EXPECT_EQ(::GetWindow(owner, GW_OWNER), nullptr);
+  EXPECT_FALSE(::GetWindowLongPtrA(owner, GWL_EXSTYLE) & (WS_EX_TOOLWINDOW | WS_EX_APPWINDOW));
+  EXPECT_FALSE(::GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+  RECT entry, screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)}, on_screen;
+  ::GetWindowRect(owner, &entry);
+  EXPECT_TRUE(::IntersectRect(&on_screen, &entry, &screen));
+  HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(::GetWindowRgn(owner, region), NULLREGION);
+  ::DeleteObject(region);
   EXPECT_NE(Child("Button", "Go"), nullptr);
   EXPECT_NE(Child("Edit", nullptr), nullptr);
 }
@@ -467,8 +479,8 @@ TEST_F(Win32BackendTest, TheQuitRequestEndsTheSystemsMessageBox) {
   EXPECT_EQ(app.MessageBox("Never shown.", "Quit test", MB_OK), IDOK);
 }
 
-// The hidden application window is the taskbar entry: minimising it takes the form away, restoring it
-// brings the form back, active and with its focus; activating the entry activates the form.
+// The application's window is the taskbar entry: minimising it (or the form) takes the form away,
+// restoring it brings the form back, active and with its focus; activating the entry activates the form.
 TEST_F(Win32BackendTest, TheTaskbarEntryMinimisesRestoresAndActivatesTheForm) {
   Show();
   form->Edit->SetFocus();
@@ -492,6 +504,17 @@ TEST_F(Win32BackendTest, TheTaskbarEntryMinimisesRestoresAndActivatesTheForm) {
 
   ::SetActiveWindow(entry);  // the person picks the entry (Alt+Tab)
   Settle();
+  EXPECT_EQ(::GetActiveWindow(), window);
+
+  // The form's own minimise box minimises the program, not the form alone.
+  ::SendMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  Settle();
+  EXPECT_TRUE(::IsIconic(entry));
+  EXPECT_FALSE(::IsIconic(window));
+  EXPECT_FALSE(::IsWindowVisible(window));
+  ::SendMessageA(entry, WM_SYSCOMMAND, SC_RESTORE, 0);
+  Settle();
+  EXPECT_TRUE(::IsWindowVisible(window));
   EXPECT_EQ(::GetActiveWindow(), window);
 }
 
