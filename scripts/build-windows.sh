@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Cross-builds for Windows with MinGW-w64: build-win32/ (i686, the release architecture) and
-# build-win64/ (x86-64, the build the tests run under Wine), then checks the i686 programs statically.
+# build-win64/ (x86-64, the build the tests run under Wine), then checks both builds' programs statically.
 #   scripts/build-windows.sh [TARGETS...]     (default: everything)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,3 +17,4 @@ for arch in i686:build-win32:MinSizeRel x86_64:build-win64:RelWithDebInfo; do
   cmake --build "$dir" -j"$(nproc)" "${targets[@]}"
 done
 bash scripts/check-win32.sh build-win32
+bash scripts/check-win32.sh build-win64

@@ -33,7 +33,8 @@ platform_prepare() { wine_session_loader "$1"; }
 
 wine_env() {
   export WINEPREFIX="$WINROOT" WINEARCH=$WINE_PREFIX_ARCH WINEDEBUG=-all WINELOADER=$WINE
-  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" # no Mono/Gecko prompts, no menu entries
+  # No Mono/Gecko prompts, no menu entries; WINE_SESSION_OVERRIDES adds a run's own ("NAME=n,b").
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d${WINE_SESSION_OVERRIDES:+;$WINE_SESSION_OVERRIDES}"
   export HOME="$WORK/home" # Wine wants a HOME its user owns
   # Wine links the profile's Desktop to $HOME/Desktop, or to $HOME itself when there is none.
   mkdir -p "$HOME/Desktop"
@@ -88,10 +89,11 @@ platform_make_programs() {
   cp "$BUILD/vantiro_window.exe" "$PRODUCT/uninst1.exe"
 }
 
-# The installer under Wine: the loader's process is the one remembered.
+# The installer under Wine: the loader's process is the one remembered. WINE_SETUP_EXE runs a copy
+# elsewhere (a Downloads folder) instead of the build's.
 platform_exec_setup() {
   wine_env
-  exec "$WINE" "$BUILD/setup.exe"
+  exec "$WINE" "${WINE_SETUP_EXE:-$BUILD/setup.exe}"
 }
 platform_exec_product_window() {
   wine_env

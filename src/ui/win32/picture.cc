@@ -1,9 +1,10 @@
-// The picture decoder: GDI+, loaded on the first picture rather than imported, reads the pictures'
-// bytes (PNG) into bitmaps over the colour behind them.
+// The picture decoder: GDI+, loaded from the system folder on the first picture rather than imported,
+// reads the pictures' bytes (PNG) into bitmaps over the colour behind them.
 #include <algorithm>
 #include <string_view>
 
 #include "ui/win32/win32_widgets.h"
+#include "win/win32/system_library.h"
 
 // clang-format off
 #include <windows.h>
@@ -39,7 +40,7 @@ struct PictureDecoder::GdiPlus {
   }
   bool Start() {
     if (token) return true;
-    if (!module) module = ::LoadLibraryA("gdiplus.dll");
+    if (!module) module = win::win32::LoadSystemLibrary(L"gdiplus.dll");
     if (!module) return false;
     Startup startup = nullptr;
     Find(startup, "GdiplusStartup");

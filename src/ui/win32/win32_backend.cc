@@ -11,6 +11,7 @@
 #include "ui/forms.h"
 #include "ui/socket_poll.h"
 #include "ui/win32/win32_widgets.h"
+#include "win/win32/system_library.h"
 #include "win/winsock.h"
 
 namespace {
@@ -728,8 +729,17 @@ void Win32Backend::PrepareProcess() {
   ::SetErrorMode(SEM_FAILCRITICALERRORS);
   // The manifest declares it too; a program without one (the tests) asks here.
   ::SetProcessDPIAware();
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
-  ::InitCommonControlsEx(&controls);
+  // The common controls are loaded, not imported: an import is looked for in the program's folder first
+  // (they are not among the DLLs Windows always takes from its own), and loading them now, after the
+  // entry point restricted the search, takes the manifest's version 6 from the system. Without them the
+  // standard controls still work, in the old look.
+  using InitControls = decltype(&::InitCommonControlsEx);
+  if (HMODULE comctl32 = win::win32::LoadSystemLibrary(L"comctl32.dll")) {
+    auto init = reinterpret_cast<InitControls>(
+        reinterpret_cast<void*>(::GetProcAddress(comctl32, "InitCommonControlsEx")));
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    if (init) init(&controls);
+  }
 }
 
 void Win32Backend::Poll() {

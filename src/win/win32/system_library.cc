@@ -1,0 +1,53 @@
+// The DLL search of the Windows program (see system_library.h). Whether the restriction took hold is
+// remembered: it decides how LoadSystemLibrary asks for a DLL.
+#include "win/win32/system_library.h"
+
+#include <cwchar>
+
+// clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
+#include <windows.h>
+
+#include "win/win32/undef_windows.h"
+// clang-format on
+
+namespace win::win32 {
+namespace {
+
+bool search_restricted = false;  // SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32) succeeded
+
+}  // namespace
+
+void RestrictDllSearch() {
+  // Found at run time: Vista and 7 without the update have no such export, and importing it would
+  // keep the program from starting there.
+  using SetDefault = BOOL(WINAPI*)(DWORD);
+  HMODULE kernel32 = ::GetModuleHandleW(L"kernel32.dll");
+  auto set_default = reinterpret_cast<SetDefault>(
+      reinterpret_cast<void*>(::GetProcAddress(kernel32, "SetDefaultDllDirectories")));
+  search_restricted = set_default && set_default(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!search_restricted) ::SetDllDirectoryW(L"");
+}
+
+HINSTANCE__* LoadFromSystemFolder(const wchar_t* name) {
+  wchar_t path[MAX_PATH];
+  UINT length = ::GetSystemDirectoryW(path, MAX_PATH);
+  if (length == 0 || length + 1 + std::wcslen(name) >= MAX_PATH) return nullptr;
+  path[length] = L'\\';
+  std::wcscpy(path + length + 1, name);
+  return ::LoadLibraryW(path);
+}
+
+HINSTANCE__* LoadSystemLibrary(const wchar_t* name) {
+  // A bare name goes through the activation context first (the manifest's common controls, version 6),
+  // then, restricted, to the system folder only.
+  if (search_restricted) return ::LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  // Unrestricted, a bare name would be looked for in the program's folder: only a name that the
+  // activation context redirects to its assembly is asked for bare.
+  ACTCTX_SECTION_KEYED_DATA redirect{};
+  redirect.cbSize = sizeof redirect;
+  if (::FindActCtxSectionStringW(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION, name, &redirect))
+    return ::LoadLibraryW(name);
+  return LoadFromSystemFolder(name);
+}
+
+}  // namespace win::win32
