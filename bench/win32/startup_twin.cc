@@ -1,9 +1,10 @@
 // startup_twin: a Win32 program of setup.exe's shape without the installer in it, for the start-up
 // figure under Wine (scripts/bench-windows.sh). Like setup.exe it carries the common-controls manifest,
 // imports and starts the common controls, the component-object library and Windows Sockets, owns its
-// form by an off-screen window (the one taskbar entry) and shows the controls of the options page. What
-// setup.exe takes beyond this program is the installer's own; what this program takes beyond a bare
-// window is the price of that shape.
+// form by a one-pixel window that draws nothing (the one taskbar entry) and shows the controls of the
+// options page. What setup.exe takes beyond this program is the installer's own; what this program
+// takes beyond a bare window is the price of that shape.
+
 // The Windows headers in the order they need (the formatter would sort them).
 // clang-format off
 #include <winsock2.h>
@@ -58,15 +59,17 @@ int main() {
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   wc.lpszClassName = "StartupTwin";
   RegisterClassA(&wc);
-  HWND owner =
-      CreateWindowExA(0, wc.lpszClassName, "Setup", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                      -32000, -32000, 0, 0, nullptr, nullptr, instance, nullptr);
+  RECT work{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  HWND owner = CreateWindowExA(0, wc.lpszClassName, "Setup", WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX,
+                               work.left, work.top, 1, 1, nullptr, nullptr, instance, nullptr);
+  SetWindowRgn(owner, CreateRectRgn(0, 0, 0, 0), FALSE);
   ShowWindow(owner, SW_SHOWNOACTIVATE);
-  DWORD style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+  DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
   RECT r{0, 0, 334, 209};
   AdjustWindowRectEx(&r, style, FALSE, 0);
-  HWND form = CreateWindowExA(0, wc.lpszClassName, "Startup Twin", style, CW_USEDEFAULT, CW_USEDEFAULT,
-                              r.right - r.left, r.bottom - r.top, owner, nullptr, instance, nullptr);
+  HWND form = CreateWindowExA(0, wc.lpszClassName, "Startup Twin", style, 0, 0, r.right - r.left,
+                              r.bottom - r.top, owner, nullptr, instance, nullptr);
   HFONT font =
       CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");

@@ -118,7 +118,13 @@ wait_page sign-up
 expect_keyboard "$MAIN" "on the sign-up panel"
 typed "$EMAIL"
 step sign-up
-press shift+Tab shift+Tab Return  # from the e-mail field past Skip to OK
+# Leaving the field (for Skip) leaves its frame and the address on the screen.
+press shift+Tab
+read -r l t w h < <(control_rect Unit1 Edit2) || fail "no place for the e-mail field"
+blank "$MAIN" "$l" $((t + 2)) 1 $((h - 4)) && fail "the e-mail field lost its frame when the focus left it"
+blank "$MAIN" $((l + 3)) $((t + 3)) $((w - 6)) $((h - 6)) && fail "the e-mail field lost its text when the focus left it"
+step left-e-mail
+press shift+Tab Return  # on to OK
 wait_page completed 60
 expect_keyboard "$MAIN" "on the completion panel"
 expect_one_entry "on the completion panel"
