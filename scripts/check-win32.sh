@@ -18,9 +18,10 @@ LOAD_LIBRARY_SEARCH_SYSTEM32=0x800
 if [ -f "$dir" ]; then
   programs=("$dir")
 else
-  # Not the Wine prefixes the suites and the end-to-end sessions make in the folder: Wine's own programs.
+  # Not the Wine prefixes the suites and the end-to-end sessions make in the folder (kept artifacts
+  # too): Wine's own programs.
   mapfile -t programs < <(find "$dir" -name '*.exe' -not -path '*/CMakeFiles/*' -not -path '*/wine-prefix/*' \
-    -not -path '*/wine-template-*' | sort)
+    -not -path '*/wine-template-*' -not -path '*/e2e-artifacts/*' | sort)
 fi
 if ((${#programs[@]} == 0)); then
   echo "check-win32: no programs in $dir"

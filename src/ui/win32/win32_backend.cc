@@ -729,6 +729,11 @@ void Win32Backend::PrepareProcess() {
   ::SetErrorMode(SEM_FAILCRITICALERRORS);
   // The manifest declares it too; a program without one (the tests) asks here.
   ::SetProcessDPIAware();
+  // Wine's loader looks for the DLLs that its own system DLLs load on demand (uxtheme's msimg32 when it
+  // first draws a themed control, GDI+'s picture codecs and theirs) along the search path the process
+  // started with, the program's folder first, whatever the restriction. Taken from the system folder
+  // now, they are found already loaded then. (Windows applies the restriction to those loads itself.)
+  for (const wchar_t* name : {L"msimg32.dll", L"windowscodecs.dll"}) win::win32::LoadSystemLibrary(name);
   // The common controls are loaded, not imported: an import is looked for in the program's folder first
   // (they are not among the DLLs Windows always takes from its own), and loading them now, after the
   // entry point restricted the search, takes the manifest's version 6 from the system. Without them the
