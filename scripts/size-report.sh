@@ -2,7 +2,7 @@
 # Where setup.exe's bytes are: its sections, then the largest contributors from the linker's map
 # (setup.map beside it; written by every link), each library or object with the sections it fills, and
 # the totals per library. Code compiled with link-time optimisation shows as the one object the
-# optimiser made of all of it; its functions (one section each) are then summed per class or namespace.
+# optimiser made of all of it: the sizes of our objects as compiled follow it.
 #   scripts/size-report.sh [BUILD_DIR] [COUNT]      default build-win32, the 12 largest
 set -euo pipefail
 dir=${1:-build-win32}
@@ -66,34 +66,22 @@ awk -v count="$count" '
     printf "per library:%s\n", substr(line, 2)
   }' "$map"
 
-# Our functions inside the link-time optimised object, per class (or namespace), code and constants.
-awk '
-  function hex(s,   i, v) {
-    s = tolower(substr(s, 3)); v = 0
-    for (i = 1; i <= length(s); i++) v = v * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1
-    return v
-  }
-  /^Linker script and memory map/ { mapped = 1; next }
-  !mapped { next }
-  /^ [.](text|rdata|data)\$_Z/ { name = $1; sub(/^[^$]*\$/, "", name); sub(/[.]lto_priv[.][0-9]+$/, "", name)
-    if (NF >= 4 && $4 ~ /ltrans/) print hex($3), name; else if (NF == 1) pending = name; next }
-  pending != "" && /^ +0x/ && $3 ~ /ltrans/ { print hex($2), pending }
-  { pending = "" }' "$map" | c++filt | awk -v count="$count" '
-  { size = $1; $1 = ""; name = substr($0, 2)
-    # The name without its parameters and template arguments; its class, or its namespace.
-    gsub(/\(anonymous namespace\)/, "{anonymous}", name)
-    while (gsub(/<[^<>]*>/, "", name)) {}
-    sub(/\(.*/, "", name)
-    sub(/^.* /, "", name) # a return type (a template function) or "vtable for", "typeinfo for"
-    n = split(name, part, "::")
-    key = n >= 3 ? part[1] "::" part[2] : n == 2 ? part[1] : part[1] " (file-local)"
-    bytes[key] += size; total += size }
+# Our sources one by one: their objects' machine code and constants as compiled, before the link left
+# out what is not called and optimised across them (so more than they finally take, but growth shows
+# in the file it comes from).
+find "$dir/src" -name '*.obj' \( -path '*/setup_core.dir/*' -o -path '*/setup.dir/*' -o -path '*/ui.dir/*' -o \
+  -path '*/ui_win32.dir/*' -o -path '*/win.dir/*' \) | sort | xargs -r i686-w64-mingw32-size -A |
+  awk -v count="$count" '
+  / :$/ { name = $1; sub(/.*CMakeFiles\//, "", name); sub(/\.obj$/, "", name); sub(/^(setup_core|setup|ui|ui_win32|win)\.dir\//, "", name)
+    sub(/^.*\.\.\//, "", name); next }
+  $1 ~ /^[.](text|rdata|data|eh_frame)/ { bytes[name] += $2; total += $2 }
   END {
-    if (total == 0) exit
     n = 0
-    for (k in bytes) order[++n] = k
+    for (f in bytes) order[++n] = f
     for (i = 2; i <= n; i++) for (j = i; j > 1 && bytes[order[j]] > bytes[order[j - 1]]; j--) {
       t = order[j]; order[j] = order[j - 1]; order[j - 1] = t }
-    printf "our sources per class or namespace (code and constants of %.1f KB):\n", total / 1024
-    for (i = 1; i <= n && i <= count; i++) printf "  %7.1f KB  %s\n", bytes[order[i]] / 1024, order[i]
-  }'
+    printf "our sources as compiled, before the link (%.1f KB in all):\n", total / 1024
+    line = ""
+    for (i = 1; i <= n && i <= 3 * count; i++) line = line sprintf(", %s %.1f", order[i], bytes[order[i]] / 1024)
+    print "  " substr(line, 3) " KB"
+  }' | fold -s -w 110 | sed '2,$s/^/  /'
