@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build's figures, each against a reference measured in the same run (called by
 # scripts/bench.sh, or on its own):
-#   size      build-win32/setup.exe, the release artifact (target <= 512 KB), and beside it the peer.
+#   size      build-win32/setup.exe, the release artifact (target <= 400 KB; the release refuses more than
+#             512 KB), beside the peer, and where its bytes are (scripts/size-report.sh).
 #   peer      every figure below is also measured, in the same rounds, for the peer installer: the same
 #             job built with NSIS from bench/nsis/peer.nsi (licence page, shortcut options, folder page,
 #             the six files moved, the links, the two registry keys), built here and never shipped.
@@ -43,7 +44,7 @@ cmake --build "$linux_build" --target map_wait control-centre -j"$(nproc)" >/dev
 map_wait=$linux_build/bench/map_wait
 export CONTROL_CENTRE=$linux_build/control-centre  # where the clicks go (the layouts)
 
-source scripts/bench-figures.sh  # median, ratio, verdict
+source scripts/bench-figures.sh  # median, ratio, verdict, row, print_table
 source scripts/demo/session.sh
 session_platform wine
 work=$bigtmp/bench-windows
@@ -295,40 +296,45 @@ wanted transfer && measure_transfer
 
 # ---- the table
 
+# Run by bench.sh, the rows join its table; on its own, the script prints them.
+own_table=""
+if [[ -z ${BENCH_TABLE:-} ]]; then
+  export BENCH_TABLE=$work/table.tsv own_table=1
+  : >"$BENCH_TABLE"
+fi
 echo
-echo "Windows build, $("$WINE" --version 2>/dev/null || echo Wine); medians of the rounds"
-printf '%-40s %12s %14s %8s %12s %5s\n' benchmark measured reference ratio target met
+echo "Windows build, $("$WINE" --version 2>/dev/null || echo Wine): $bench_arch; medians of the rounds"
 if wanted size; then
-  printf '%-40s %9d KB %14s %8s %12s %5s\n' "setup.exe size (i686, release artifact)" $((size_win32 / 1024)) "" \
-    "" "<= 512 KB" "$(verdict "$size_win32" 524288)"
-  printf '%-40s %9d KB %14s %8s %12s %5s\n' "setup.exe size (x86-64)" $((size_win64 / 1024)) "" "" "" ""
-  printf '%-40s %9d KB %11d KB %8s %12s %5s\n' "  i686 | NSIS peer (x86-ansi)" $((size_win32 / 1024)) \
-    $((size_peer32 / 1024)) "$(ratio "$size_win32" "$size_peer32")" "" ""
-  printf '%-40s %9d KB %11d KB %8s %12s %5s\n' "  x86-64 | NSIS peer (amd64-unicode)" $((size_win64 / 1024)) \
-    $((size_peer64 / 1024)) "$(ratio "$size_win64" "$size_peer64")" "" ""
+  echo "setup.exe (i686, the release artifact): $size_win32 bytes; where they are:"
+  bash scripts/size-report.sh build-win32 | sed 's/^/  /'
+  row "Windows: setup.exe size (i686 | NSIS peer x86)" "$(kilobytes "$size_win32")" "$(kilobytes "$size_peer32")" \
+    "$(ratio "$size_win32" "$size_peer32")" "<= 400 KB" "$(verdict "$size_win32" $((400 * 1024)))"
+  row "  x86-64 build | NSIS peer amd64" "$(kilobytes "$size_win64")" "$(kilobytes "$size_peer64")" \
+    "$(ratio "$size_win64" "$size_peer64")" "" ""
 fi
 if wanted startup; then
-  printf '%-40s %10.3f s %12.3f s %8.3f %12s %5s\n' "start-up under Wine (setup | bare Win32)" \
-    "$startup_setup" "$startup_window" "$startup_ratio" "<= 1.2" "$(verdict "$startup_ratio" 1.2)"
-  printf '%-40s %10.3f s %12.3f s %8.3f %12s %5s\n' "  best of $startup_rounds" "$best_setup" "$best_window" \
+  row "Windows: start-up (setup.exe | bare Win32 window)" "$(seconds "$startup_setup")" \
+    "$(seconds "$startup_window")" "$startup_ratio" "<= 1.2" "$(verdict "$startup_ratio" 1.2)"
+  row "  best of $startup_rounds" "$(seconds "$best_setup")" "$(seconds "$best_window")" \
     "$(ratio "$best_setup" "$best_window")" "" ""
-  printf '%-40s %10.3f s %12.3f s %8.3f %12s %5s\n' "start-up under Wine (setup | NSIS peer)" \
-    "$startup_setup" "$startup_peer" "$peer_ratio" "<= 1.0" "$(verdict "$peer_ratio" 1.0)"
-  printf '%-40s %10.3f s %12.3f s %8.3f %12s %5s\n' "  best of $startup_rounds" "$best_setup" "$best_peer" \
+  row "Windows: start-up (setup.exe | NSIS peer)" "$(seconds "$startup_setup")" "$(seconds "$startup_peer")" \
+    "$peer_ratio" "<= 1.0" "$(verdict "$peer_ratio" 1.0)"
+  row "  best of $startup_rounds" "$(seconds "$best_setup")" "$(seconds "$best_peer")" \
     "$(ratio "$best_setup" "$best_peer")" "" ""
-  printf '%-40s %10.3f s %12.3f s %8.3f %12s %5s\n' "  setup's shape alone (startup_twin)" \
-    "$startup_twin" "$startup_window" "$twin_ratio" "" ""
-  printf '%-40s %10.3f s %12.3f s %8.3f %12s %5s\n' "    best of $startup_rounds" "$best_twin" "$best_window" \
+  row "  setup's shape alone (startup_twin | window)" "$(seconds "$startup_twin")" "$(seconds "$startup_window")" \
+    "$twin_ratio" "" ""
+  row "    best of $startup_rounds" "$(seconds "$best_twin")" "$(seconds "$best_window")" \
     "$(ratio "$best_twin" "$best_window")" "" ""
 fi
 if wanted transfer; then
-  printf '%-40s %10.3f s %12.3f s %8.3f %12s %5s\n' "transfer 512 MB under Wine (| cp+sync+rm)" \
-    "$transfer_engine" "$transfer_reference" "$transfer_ratio" "<= 1.10" "$(verdict "$transfer_ratio" 1.10)"
-  printf '%-40s %10.3f s %12.3f s %8.3f %12s %5s\n' "transfer 512 MB under Wine (| NSIS peer)" \
-    "$transfer_engine" "$transfer_peer" "$peer_transfer_ratio" "<= 1.0" "$(verdict "$peer_transfer_ratio" 1.0)"
-  printf '%-40s %10.3f s %12.3f s %8s %12s %5s\n' "  Skip (peer: Install) to the last page" "$panel_time" \
-    "$peer_panel_time" "$(ratio "$panel_time" "$peer_panel_time")" "" ""
-  printf '%-40s %9.1f MB %11.1f MB %8s %12s %5s\n' "peak working set, 512 MB (| NSIS peer)" \
-    "$(awk -v k="$peak_ws" 'BEGIN { print k / 1024 }')" "$(awk -v k="$peer_peak_ws" 'BEGIN { print k / 1024 }')" \
-    "$(ratio "$peak_ws" "$peer_peak_ws")" "" ""
+  row "Windows: transfer 512 MB (setup.exe | cp+sync+rm)" "$(seconds "$transfer_engine")" \
+    "$(seconds "$transfer_reference")" "$transfer_ratio" "<= 1.10" "$(verdict "$transfer_ratio" 1.10)"
+  row "Windows: transfer 512 MB (setup.exe | NSIS peer)" "$(seconds "$transfer_engine")" \
+    "$(seconds "$transfer_peer")" "$peer_transfer_ratio" "<= 1.0" "$(verdict "$peer_transfer_ratio" 1.0)"
+  row "  Skip (peer: Install) to the last page" "$(seconds "$panel_time")" "$(seconds "$peer_panel_time")" \
+    "$(ratio "$panel_time" "$peer_panel_time")" "" ""
+  ws_ratio=$(ratio "$peak_ws" "$peer_peak_ws")
+  row "Windows: peak working set, 512 MB (| NSIS peer)" "$(megabytes "$peak_ws")" "$(megabytes "$peer_peak_ws")" \
+    "$ws_ratio" "<= 1.0" "$(verdict "$ws_ratio" 1.0)"
 fi
+[[ -z $own_table ]] || print_table

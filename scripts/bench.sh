@@ -5,12 +5,15 @@
 #   memory    the engine's peak resident set moving 512 MB and 2 GB.
 #   start-up  exec to the first window mapped under Xvfb: build/setup against a bare FLTK window
 #             program (vantiro_window); rounds alternate.
+#   Windows   then the Windows build's figures (scripts/bench-windows.sh: size, start-up, transfer,
+#             working set, each beside its reference), whose rows join the same table.
 #
 #   scripts/bench.sh [ROUNDS]      default 5; big files go under $BIGTMP (default <repo>/bigtmp)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 rounds=${1:-5}
+load_at_start=$(cut -d' ' -f1-3 /proc/loadavg) # timing figures are only as good as the machine was idle
 build=${BUILD_DIR:-$repo/build-rel}
 bigtmp=${BIGTMP:-$repo/bigtmp}
 
@@ -30,7 +33,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-source scripts/bench-figures.sh  # median, ratio, verdict
+source scripts/bench-figures.sh  # median, ratio, verdict, row, print_table
 payload() {  # payload SIZE: a file of random bytes, made once and kept
   local file=$bigtmp/payload-$1.bin
   [[ -f $file ]] || { head -c "$1" /dev/urandom >"$file.part" && mv "$file.part" "$file"; }
@@ -144,25 +147,27 @@ disk_dev_name=$(basename "$disk_dev")
 disk_size=$(lsblk -n -d -o SIZE "$disk_dev" 2>/dev/null | tr -d ' ')
 rotational=$(cat "/sys/block/$disk_dev_name/queue/rotational" 2>/dev/null || echo "?")
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
-mb() { awk -v k="$1" 'BEGIN { printf "%.1f MB", k / 1024 }'; }
 
-echo
-echo "machine: $(nproc) CPUs, ${cpu:-unknown CPU}; disk $disk_dev ($disk_fs, ${disk_size:-?}, rotational=$rotational)"
-echo "command: scripts/bench.sh $rounds   (median of $rounds rounds, each against its reference in the same round)"
-printf '%-40s %12s %14s %8s %12s %5s\n' benchmark measured reference ratio target met
-printf '%-40s %10.3f s %12.3f s %8.3f %12s %5s\n' "transfer 512 MB (engine | cp+sync+rm)" \
-  "$transfer_engine" "$transfer_reference" "$transfer_ratio" "<= 1.10" "$(verdict "$transfer_ratio" 1.10)"
-printf '%-40s %10.3f s %12.3f s %8.3f %12s %5s\n' "transfer 2 GB, 3 rounds (same)" \
-  "$big_engine" "$big_reference" "$big_ratio" "" ""
-printf '%-40s %12s %14s %8s %12s %5s\n' "peak RSS, 512 MB transfer" "$(mb "$rss_512")" "" "" "<= 16 MB" \
-  "$(verdict "$rss_512" 16384)"
+export BENCH_TABLE=$work/table.tsv
+: >"$BENCH_TABLE"
+row "Linux: transfer 512 MB (engine | cp+sync+rm)" "$(seconds "$transfer_engine")" \
+  "$(seconds "$transfer_reference")" "$transfer_ratio" "<= 1.10" "$(verdict "$transfer_ratio" 1.10)"
+row "Linux: transfer 2 GB, 3 rounds (same)" "$(seconds "$big_engine")" "$(seconds "$big_reference")" "$big_ratio" \
+  "<= 1.10" "$(verdict "$big_ratio" 1.10)"
+row "Linux: peak RSS, 512 MB transfer" "$(megabytes "$rss_512")" "" "" "<= 16 MB" "$(verdict "$rss_512" 16384)"
 same=$(awk -v a="$rss_512" -v b="$rss_2g" 'BEGIN { d = a > b ? a - b : b - a; print d <= 1024 && b <= 16384 ? "yes" : "NO" }')
-printf '%-40s %12s %14s %8s %12s %5s\n' "peak RSS, 2 GB transfer" "$(mb "$rss_2g")" "" "" "same, <=16MB" "$same"
-printf '%-40s %10.3f s %12.3f s %8.3f %12s %5s\n' "start-up to window (setup | FLTK)" \
-  "$startup_setup" "$startup_window" "$startup_ratio" "<= 1.5" "$(verdict "$startup_ratio" 1.5)"
+row "Linux: peak RSS, 2 GB transfer" "$(megabytes "$rss_2g")" "" "" "same" "$same"
+row "Linux: start-up to the window (setup | FLTK)" "$(seconds "$startup_setup")" "$(seconds "$startup_window")" \
+  "$startup_ratio" "<= 1.5" "$(verdict "$startup_ratio" 1.5)"
 
-# The Windows build's figures, under Wine (SKIP_WINDOWS=1 leaves them out).
+# The Windows build's figures, under Wine (SKIP_WINDOWS=1 leaves them out), add their rows to the table.
 if [[ -z ${SKIP_WINDOWS:-} ]]; then
   echo
-  bash scripts/bench-windows.sh "$rounds"
+  bash scripts/bench-windows.sh "$rounds" || echo "the Windows figures failed (exit $?): their rows are missing"
 fi
+
+echo
+echo "machine: $(nproc) CPUs, ${cpu:-unknown CPU}; disk $disk_dev ($disk_fs, ${disk_size:-?}, rotational=$rotational);" \
+  "load average $load_at_start at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end"
+echo "command: scripts/bench.sh $rounds   (medians of the rounds, each figure against its reference in the same rounds)"
+print_table

@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
-# The i686 build is the release artifact: built for size (setup.exe stays within 512 KB).
+# The i686 build is the release artifact: built for size (a budget of 400 KB; the release refuses more
+# than 512 KB).
 for arch in i686:build-win32:MinSizeRel x86_64:build-win64:RelWithDebInfo; do
   IFS=: read -r cpu dir build_type <<<"$arch"
   cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-$cpu.cmake" \
