@@ -1,6 +1,8 @@
 // The record of moves is read as hostile input: the product folder may be writable by every user while
 // the installer runs as administrator. A record that is not whole, exceeds its bounds, or names a
 // target other than this run's own is trusted for nothing: the run goes exactly as with no record.
+#include "setup/move_record.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "setup/Unit1.h"
-#include "setup/move_record.h"
 #include "setup/unit2.h"
 #include "support/installer_harness.h"
 #include "win/hex.h"
@@ -93,7 +94,8 @@ const Hostile kHostile[] = {
      }},
     {"a target on another machine",
      [](const setup::FileFingerprint&, const setup::FileFingerprint& installed) {
-       return kHeader + Line("vantro.exe", "\\\\127.0.0.1\\c$\\Program Files\\Vantiro\\vantro.exe", installed);
+       return kHeader +
+              Line("vantro.exe", "\\\\127.0.0.1\\c$\\Program Files\\Vantiro\\vantro.exe", installed);
      }},
     {"an own move past the bounds",
      [](const setup::FileFingerprint&, const setup::FileFingerprint& installed) {
@@ -102,7 +104,8 @@ const Hostile kHostile[] = {
      }},
 };
 
-void PlantOldInstallation(InstallerHarness& h, setup::FileFingerprint& planted, setup::FileFingerprint& installed) {
+void PlantOldInstallation(InstallerHarness& h, setup::FileFingerprint& planted,
+                          setup::FileFingerprint& installed) {
   TempRoot::WriteFile(h.Host(kPlanted), "whatever the writer chose");
   TempRoot::WriteFile(h.Host(kInstallDir) + "/vantro.exe", "the previous version");
   TempRoot::WriteFile(h.Host(kInstallDir) + "/readme.txt", "the previous notes");
