@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # Fuzzes the Windows-services layer with libFuzzer (clang, AddressSanitizer and UndefinedBehaviorSanitizer):
-# the path mapper, the hive text parser and writer, the shell-link builder and parser. Each target runs
+# the path mapper, the hive text parser and writer, the shell-link builder and parser, and the
+# installer's record of moves (read from a folder anyone may write). Each target runs
 # for SECONDS (default 180) from the seeds in fuzz/corpus/<target>; new inputs go to a working corpus in
 # build-fuzz, never into the seeds; a crash leaves its input in build-fuzz/artifacts. Prints one line per
 # target with its executions and exits 1 when any target failed.
 #
-#   scripts/fuzz.sh [SECONDS] [TARGET...]      targets: paths registry_text shell_link
+#   scripts/fuzz.sh [SECONDS] [TARGET...]      targets: paths registry_text shell_link move_record
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 seconds=${1:-180}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(paths registry_text shell_link)
+((${#targets[@]})) || targets=(paths registry_text shell_link move_record)
 build=$repo/build-fuzz  # absolute: a target may change its working directory
 
 command -v clang++ >/dev/null || { echo "fuzzing needs clang (Debian package clang)"; exit 1; }

@@ -18,6 +18,7 @@ packages=(
   locales                                     # ja_JP's data: the code-page-932 tests run Wine in it
   osslsigncode                                # signs the release (scripts/release.sh) and verifies it
   nsis                                        # the peer installer the Windows bench builds beside ours
+  libxxhash-dev                               # XXH3, the record of moves' checksum (header-only)
 )
 SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }

@@ -113,6 +113,27 @@ TEST_F(InstallFlow, ExistingInstallationIsReplacedAndOldDocumentRemoved) {
   ExpectSourceEmptied();
 }
 
+// A new product without some of the files the old one had: once its main program is in place, the old
+// release notes and lists go (the new ones would have replaced them), while a file the product folder
+// is missing because an earlier run moved it stays installed, as the record says it was moved.
+TEST_F(InstallFlow, ReinstallRemovesOldFilesTheNewProductDoesNotShip) {
+  std::string dir = h.root.drive_c() + "/Program Files/Vantiro";
+  for (const char* name : {"vantro.exe", "readme.txt", "vnhelp.doc", "iplist.txt", "portslist.txt"})
+    TempRoot::WriteFile(dir + "/" + name, "old");
+  for (const char* name : {"readme.txt", "vnhelp.doc", "iplist.txt", "portslist.txt"})
+    fs::remove(h.source + "/" + name);
+  h.InstallWithEmail("");
+  h.ExitWith(false, false);
+  EXPECT_EQ(h.Run(), 0);
+  EXPECT_FALSE(setup::InstallFailed);
+  EXPECT_EQ(TempRoot::ReadFile(dir + "/vantro.exe"), Content("vantro.exe"));
+  for (const char* name : {"readme.txt", "iplist.txt", "portslist.txt"})
+    EXPECT_FALSE(TempRoot::Exists(dir + "/" + name)) << name;
+  EXPECT_EQ(TempRoot::ReadFile(dir + "/vnhelp.doc"), "old") << "never deleted before copying: kept";
+  ExpectSourceEmptied();
+  EXPECT_FALSE(TempRoot::Exists(h.source + "/setup.moved"));
+}
+
 TEST_F(InstallFlow, MissingMainProgramStopsBeforeAnythingIsDeleted) {
   fs::remove(h.source + "/vantro.exe");
   std::string dir = h.root.drive_c() + "/Program Files/Vantiro";
@@ -214,8 +235,11 @@ TEST_F(InstallFlow, OtherFilesThatCannotBeCopiedAreNamedAndKeepTheirSource) {
       ASSERT_EQ(run.boxes.size(), 1u);
       bool no_uninstaller = std::count(c.not_installed.begin(), c.not_installed.end(), "uninst1.exe") != 0;
       EXPECT_EQ(run.boxes[0].text, "These files could not be installed: " + names + kStill +
-                                       (no_uninstaller ? testing_support::kNoUninstallerText : ""));
+                                       (no_uninstaller ? testing_support::kNoUninstallerText : "") +
+                                       testing_support::kRecordKeptText);
     }
+    // The record stays exactly while a file it lets a later run finish without is still here.
+    EXPECT_EQ(TempRoot::Exists(run.source + "/setup.moved"), !c.not_installed.empty());
     for (const auto& [name, content] : InstallerHarness::ProductFiles()) {
       bool failed = std::find(c.not_installed.begin(), c.not_installed.end(), name) != c.not_installed.end();
       EXPECT_EQ(TempRoot::Exists(run.source + "/" + name), failed) << name;

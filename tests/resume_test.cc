@@ -149,28 +149,30 @@ INSTANTIATE_TEST_SUITE_P(Stages, ResumeAfterInterruption, testing::ValuesIn(kSta
 
 // A main program missing from the product folder is installed only where a run recorded moving it, and
 // only while that target holds it as moved; anything else is the copy-failure message, with nothing of
-// the product touched.
+// the product touched. A record whose main program is no longer whole where it went can finish nothing
+// and goes; one naming other targets is left as it is (the folder it names may still finish it).
 struct Unrecorded {
   const char* name;
   bool interrupted;  // a first run ended after every file moved
   void (*change)(InstallerHarness& h);
   const char* rerun_install_dir;
+  bool record_left;
 };
 const Unrecorded kUnrecorded[] = {
     {"NeverHeldNothingRecorded", false, [](InstallerHarness& h) { fs::remove(h.source + "/vantro.exe"); },
-     kInstallDir},
+     kInstallDir, false},
     {"RecordedButTheInstalledCopyChangedSince", true,
      [](InstallerHarness& h) { TempRoot::WriteFile(h.Host(kInstallDir) + "/vantro.exe", "another build"); },
-     kInstallDir},
+     kInstallDir, false},
     {"RecordedButTheInstalledCopyRemovedSince", true,
-     [](InstallerHarness& h) { fs::remove(h.Host(kInstallDir) + "/vantro.exe"); }, kInstallDir},
-    {"RecordedAsMovedToAnotherFolder", true, [](InstallerHarness&) {}, "C:\\Vantiro"},
+     [](InstallerHarness& h) { fs::remove(h.Host(kInstallDir) + "/vantro.exe"); }, kInstallDir, false},
+    {"RecordedAsMovedToAnotherFolder", true, [](InstallerHarness&) {}, "C:\\Vantiro", true},
     {"ARecordInAForeignFormat", true,
      [](InstallerHarness& h) {
        TempRoot::WriteFile(h.source + "/" + setup::kMoveRecordName,
                            "vantro.exe|C:\\Program Files\\Vantiro\\vantro.exe|0|0\r\n");
      },
-     kInstallDir},
+     kInstallDir, true},
 };
 void PrintTo(const Unrecorded& c, std::ostream* out) { *out << c.name; }
 
@@ -187,6 +189,8 @@ TEST_P(MainProgramNotInTheProductFolder, IsTheCopyFailureUnlessRecordedWholeAtTh
   const std::string main_target = h.Host(c.rerun_install_dir) + "/vantro.exe";
   const bool main_there = TempRoot::Exists(main_target);
   const std::string main_before = main_there ? TempRoot::ReadFile(main_target) : "";
+  const std::string record = h.source + "/" + setup::kMoveRecordName;
+  const std::string record_before = TempRoot::Exists(record) ? TempRoot::ReadFile(record) : "";
 
   ASSERT_EQ(h.Run(), 0);
   EXPECT_TRUE(setup::InstallFailed);
@@ -195,6 +199,10 @@ TEST_P(MainProgramNotInTheProductFolder, IsTheCopyFailureUnlessRecordedWholeAtTh
   ASSERT_EQ(TempRoot::Exists(main_target), main_there);
   if (main_there) {
     EXPECT_EQ(TempRoot::ReadFile(main_target), main_before);
+  }
+  ASSERT_EQ(TempRoot::Exists(record), c.record_left);
+  if (c.record_left) {
+    EXPECT_EQ(TempRoot::ReadFile(record), record_before);
   }
 }
 
@@ -215,13 +223,14 @@ TEST(ResumeInterruptedInstall, AnUninstallerThatCannotBePlacedGetsNoEntryAndNoLi
   EXPECT_EQ(h.boxes[0].text,
             std::string("These files could not be installed: uninst1.exe.\r\rThey are still in "
                         "C:\\Temp\\Setup, the folder setup was started from.") +
-                testing_support::kNoUninstallerText);
+                testing_support::kNoUninstallerText + testing_support::kRecordKeptText);
   EXPECT_FALSE(testing_support::ReadRegValue(win::HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"));
   const std::string menu =
       h.root.drive_c() + "/users/" + win::ProfileUserName() + "/Start Menu/Programs/Vantiro";
   EXPECT_TRUE(TempRoot::Exists(menu + "/Vantiro.lnk"));
   EXPECT_FALSE(TempRoot::Exists(menu + "/Uninstall.lnk"));
   EXPECT_TRUE(TempRoot::Exists(h.source + "/uninst1.exe"));
+  EXPECT_TRUE(TempRoot::Exists(h.source + "/" + setup::kMoveRecordName));
 }
 
 }  // namespace

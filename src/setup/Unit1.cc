@@ -160,15 +160,21 @@ void TForm1::BitBtn4Click(ui::TObject*) {
   if (CheckBox2->Checked()) AddStartMenuLinks = true;
   findwindowsdir();
   UninstallerDir = WindowsDir;
-  installfiles();
-  if (InstallFailed) {
-    putbackreg();
-    Close();
-    return;
+  {
+    // The record of the moves goes with a finished move, even when a step after it (a shortcut, the
+    // Uninstall entry) raises an error.
+    struct Finish {
+      ~Finish() { finishinstall(); }
+    } finish;
+    installfiles();
+    if (InstallFailed) {
+      putbackreg();
+      Close();
+      return;
+    }
+    if (UninstallerPlaced) uninstallsetup();
+    registerstuff();
   }
-  if (UninstallerPlaced) uninstallsetup();
-  registerstuff();
-  finishinstall();
   Panel2->Show();
   // The last page's one button has the keyboard: Enter or Space there ends the installer as Exit does.
   Button1->SetFocus();

@@ -2,126 +2,137 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
-#include <string_view>
 
+#include "win/codepage.h"
 #include "win/files.h"
 #include "win/hex.h"
+
+// Header-only, compiled into this file alone: the same code on every build, MinGW's included.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 namespace setup {
 namespace {
 
-// The first line names the format; each move is a line "name|target|size|checksum" ('|' is a character
-// no Windows name holds), lines end with CR LF.
-constexpr std::string_view kHeader = "setup moved files 2";
+// The first line names the format; each move is a line "name|target|size|checksum", lines end with
+// CR LF. The name is read up to the first '|' (a shipped name holds none) and the size and checksum
+// from the last two: in a double-byte code page '|' is also the second byte of some characters of
+// the target ("\x83\x7C"). Format 2's checksum was another function: such a record is refused.
+constexpr std::string_view kHeader = "setup moved files 3";
+
+// Bounds on what is read: a record this installer writes holds one line per shipped file, each with
+// one target path.
+constexpr std::size_t kMaxMoves = 8;
+constexpr std::size_t kMaxLineBytes = 2048;
+constexpr std::size_t kMaxRecordBytes = kHeader.size() + 2 + kMaxMoves * (kMaxLineBytes + 2);
 
 bool ParseNumber(std::string_view text, int base, std::uint64_t& value) {
-  if (text.empty()) return false;
+  if (text.empty() || text.size() > 20) return false;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
   return error == std::errc() && end == text.data() + text.size();
 }
 
-bool ParseLine(std::string_view line, MovedFile& moved) {
-  std::string_view fields[4];
-  for (int i = 0; i < 4; ++i) {
-    std::size_t bar = line.find('|');
-    if ((bar == std::string_view::npos) != (i == 3)) return false;
-    fields[i] = line.substr(0, bar);
-    line.remove_prefix(bar == std::string_view::npos ? line.size() : bar + 1);
-  }
-  if (fields[0].empty() || fields[1].empty()) return false;
-  moved.name = fields[0];
-  moved.target = fields[1];
-  return ParseNumber(fields[2], 10, moved.fingerprint.size) &&
-         ParseNumber(fields[3], 16, moved.fingerprint.checksum);
-}
-
-bool SameTarget(const std::string& a, const std::string& b) {
-  if (a.size() == b.size()) {
-    bool equal = true;
-    for (std::size_t i = 0; i < a.size() && equal; ++i) {
-      auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-      equal = lower(a[i]) == lower(b[i]);
-    }
-    if (equal) return true;
-  }
-  return win::SameFile(a, b);
-}
-
-// The checksum of a stream of bytes: FNV-1a's step over 8-byte little-endian words in four lanes, which
-// keeps up with the copy (one multiply chain over single bytes took longer than the copy itself);
-// bytes short of a whole 32-byte block wait for the next piece, and the last ones go in byte by byte.
-class StreamChecksum {
- public:
-  void Add(std::string_view piece) {
-    while (!piece.empty()) {
-      if (held_ == 0 && piece.size() >= kBlock) {
-        Block(reinterpret_cast<const unsigned char*>(piece.data()));
-        piece.remove_prefix(kBlock);
-        continue;
-      }
-      std::size_t take = std::min(kBlock - held_, piece.size());
-      std::memcpy(pending_ + held_, piece.data(), take);
-      held_ += take;
-      piece.remove_prefix(take);
-      if (held_ == kBlock) {
-        Block(pending_);
-        held_ = 0;
-      }
-    }
-  }
-  std::uint64_t Value() const {
-    std::uint64_t hash = kBasis;
-    for (std::uint64_t lane : lanes_) hash = (hash ^ lane) * kPrime;
-    for (std::size_t i = 0; i < held_; ++i) hash = (hash ^ pending_[i]) * kPrime;
-    return hash;
-  }
-
- private:
-  static constexpr std::size_t kBlock = 32;
-  static constexpr std::uint64_t kBasis = 14695981039346656037ull, kPrime = 1099511628211ull;
-  void Block(const unsigned char* bytes) {
-    for (std::size_t lane = 0; lane < 4; ++lane) {
-      std::uint64_t word = 0;
-      for (std::size_t i = 0; i < 8; ++i) word |= std::uint64_t{bytes[lane * 8 + i]} << (8 * i);
-      lanes_[lane] = (lanes_[lane] ^ word) * kPrime;
-    }
-  }
-  std::uint64_t lanes_[4] = {kBasis, kBasis ^ 1, kBasis ^ 2, kBasis ^ 3};
-  unsigned char pending_[kBlock] = {};
-  std::size_t held_ = 0;
-};
-
-}  // namespace
-
-bool FingerprintOf(const std::string& path, FileFingerprint& fingerprint) {
-  std::uint64_t size = 0;
-  StreamChecksum checksum;
-  bool read = win::ReadFileInPieces(path, [&](std::string_view piece) {
-    size += piece.size();
-    checksum.Add(piece);
-  });
-  if (!read) return false;
-  fingerprint = {size, checksum.Value()};
+// No control character in a name or path: a NUL would cut the path short where it is used.
+bool Printable(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) < 0x20) return false;
   return true;
 }
 
-void MoveRecord::Load(const std::string& folder) {
+bool ParseLine(std::string_view line, MovedFile& moved) {
+  if (line.size() > kMaxLineBytes) return false;
+  std::size_t first = line.find('|');
+  std::size_t last = line.rfind('|');
+  if (first == std::string_view::npos || last == first) return false;
+  std::size_t middle = line.rfind('|', last - 1);
+  if (middle == first) return false;  // three fields only
+  std::string_view name = line.substr(0, first), target = line.substr(first + 1, middle - first - 1);
+  if (name.empty() || target.empty() || !Printable(name) || !Printable(target)) return false;
+  moved.name = name;
+  moved.target = target;
+  return ParseNumber(line.substr(middle + 1, last - middle - 1), 10, moved.fingerprint.size) &&
+         ParseNumber(line.substr(last + 1), 16, moved.fingerprint.checksum);
+}
+
+// A path of a drive letter ("C:\..."): one that names no other machine, so opening it for its
+// identity reaches no server a record's writer chose.
+bool OnADrive(const std::string& path) {
+  return path.size() >= 3 && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':' &&
+         path[2] == '\\';
+}
+
+// The same target however spelled: the same characters but for case (walked by characters, as the
+// path checks walk them), else the same file on a local drive.
+bool SameTarget(const std::string& recorded, const std::string& target) {
+  if (win::EqualNoCase(recorded, target)) return true;
+  return OnADrive(recorded) && OnADrive(target) && win::SameFile(recorded, target);
+}
+
+}  // namespace
+
+struct Fingerprinter::State {
+  XXH3_state_t xxh;  // over-aligned: allocated by the aligned new
+};
+
+Fingerprinter::Fingerprinter() : state_(new State) { XXH3_64bits_reset(&state_->xxh); }
+
+Fingerprinter::~Fingerprinter() { delete state_; }
+
+void Fingerprinter::Add(std::string_view piece) {
+  size_ += piece.size();
+  XXH3_64bits_update(&state_->xxh, piece.data(), piece.size());
+}
+
+FileFingerprint Fingerprinter::Result() const { return {size_, XXH3_64bits_digest(&state_->xxh)}; }
+
+bool FingerprintOf(const std::string& path, FileFingerprint& fingerprint) {
+  Fingerprinter fingerprinter;
+  if (!win::ReadFileInPieces(path, [&](std::string_view piece) { fingerprinter.Add(piece); })) return false;
+  fingerprint = fingerprinter.Result();
+  return true;
+}
+
+bool ParseMoveRecord(std::string_view text, std::vector<MovedFile>& moves) {
+  moves.clear();
+  if (text.size() > kMaxRecordBytes) return false;
+  bool first = true;
+  while (!text.empty()) {
+    std::size_t end = text.find("\r\n");
+    if (end == std::string_view::npos) return false;  // cut short
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end + 2);
+    if (first) {
+      if (line != kHeader) return false;
+      first = false;
+      continue;
+    }
+    MovedFile moved;
+    if (moves.size() == kMaxMoves || !ParseLine(line, moved)) return false;
+    for (const MovedFile& earlier : moves)
+      if (earlier.name == moved.name) return false;
+    moves.push_back(std::move(moved));
+  }
+  return !first;
+}
+
+void MoveRecord::Load(const std::string& folder, const std::vector<ShippedTarget>& targets) {
   path_ = folder + kMoveRecordName;
   moves_.clear();
+  found_ = Found::kNone;
+  if (win::GetFileAttributesA(path_) == win::INVALID_FILE_ATTRIBUTES) return;
+  found_ = Found::kRefused;
   std::string text;
-  if (!win::ReadFileInPieces(path_, [&](std::string_view piece) { text += piece; })) return;
-  std::string_view rest = text;
-  bool first = true;
-  while (!rest.empty()) {
-    std::size_t end = rest.find("\r\n");
-    std::string_view line = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
-    if (first && line != kHeader) return;  // not a record this installer wrote
-    MovedFile moved;
-    if (!first && ParseLine(line, moved)) Add(moved);
-    first = false;
+  std::vector<MovedFile> moves;
+  if (!win::ReadFileUpTo(path_, kMaxRecordBytes, text) || !ParseMoveRecord(text, moves)) return;
+  for (MovedFile& moved : moves) {
+    auto shipped = std::find_if(targets.begin(), targets.end(), [&](const ShippedTarget& t) {
+      return t.name == moved.name && SameTarget(moved.target, t.target);
+    });
+    if (shipped == targets.end()) return;
+    moved.target = shipped->target;  // only this run's own spelling is ever opened
   }
+  moves_ = std::move(moves);
+  found_ = Found::kTrusted;
 }
 
 bool MoveRecord::Save() const {
@@ -129,16 +140,25 @@ bool MoveRecord::Save() const {
   for (const MovedFile& moved : moves_)
     text += moved.name + "|" + moved.target + "|" + std::to_string(moved.fingerprint.size) + "|" +
             win::Hex(moved.fingerprint.checksum, 16) + "\r\n";
+  // A record the next run would refuse is no record: the sources stay instead.
+  std::vector<MovedFile> check;
+  if (!ParseMoveRecord(text, check) || check.size() != moves_.size()) return false;
   return win::ReplaceFileContents(path_, text);
 }
 
 void MoveRecord::Remove() const { win::DeleteFileA(path_); }
 
-bool MoveRecord::HoldsWhole(const std::string& name, const std::string& target) const {
+bool MoveRecord::Recorded(const std::string& name) const {
+  for (const MovedFile& moved : moves_)
+    if (moved.name == name) return true;
+  return false;
+}
+
+bool MoveRecord::HoldsWhole(const std::string& name) const {
   for (const MovedFile& moved : moves_) {
-    if (moved.name != name || !SameTarget(moved.target, target)) continue;
+    if (moved.name != name) continue;
     FileFingerprint now;
-    return FingerprintOf(target, now) && now == moved.fingerprint;
+    return FingerprintOf(moved.target, now) && now == moved.fingerprint;
   }
   return false;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <future>
 #include <vector>
 
 #include "setup/move_record.h"
@@ -53,8 +52,25 @@ constexpr std::array<const char*, 4> kProductFiles = {"portslist.txt", "iplist.t
 // Removed from the source directory once all copies were attempted, in this order.
 constexpr std::array<const char*, 6> kShippedFiles = {"portslist.txt", "iplist.txt",  "vnhelp.doc",
                                                       "readme.txt",    "uninst1.exe", "vantro.exe"};
+// Installed files that a new product without them does not keep: removed once the new main program is
+// in place, unless the product folder ships them or they were recorded as moved there.
+constexpr std::array<const char*, 3> kDroppedWhenNotShipped = {"readme.txt", "iplist.txt", "portslist.txt"};
+
+// A completed run whose product folder keeps files that could not be copied keeps the record too.
+const char kRecordKeptNote[] =
+    "\r\rThat folder also keeps setup.moved, the record of the files already moved: running setup from it "
+    "again finishes the installation.";
 
 std::string InstallTarget(const char* name) { return InstallDir + "\\" + name; }
+
+// Where this run puts each shipped file: the only targets a record of moves is trusted for.
+std::vector<ShippedTarget> OwnTargets() {
+  std::vector<ShippedTarget> targets;
+  for (const char* name : kShippedFiles)
+    targets.push_back(
+        {name, std::string(name) == kUninstaller ? UninstallerDir + "\\" + name : InstallTarget(name)});
+  return targets;
+}
 
 // Makes the installation directory: the directory, then each missing level from the left, then the
 // directory once more. Every failure is ignored; a directory that cannot be made shows up as the failed
@@ -82,6 +98,7 @@ enum class Placed {
 struct Transfer {
   MoveRecord record;               // the earlier runs' moves, then this one's
   std::vector<MovedFile> arrived;  // copied by this run
+  bool saved = false;              // this run wrote the record
 };
 
 void Step(const char* name) {
@@ -91,17 +108,16 @@ void Step(const char* name) {
 // Moves one shipped file's bytes. A file already in place (the installation directory is the source
 // directory, however spelled) counts as in place and is neither copied onto itself nor removed; one the
 // product folder no longer holds is in place when the record says an earlier run moved it to this target
-// and the target still holds it whole. The source's fingerprint is taken while the copy runs.
+// and the target still holds it whole. The fingerprint is of the very bytes the copy reads and writes.
 Placed copyshipped(const char* name, const std::string& target, Transfer& transfer) {
   std::string source = SourceDir + name;
   if (win::GetFileAttributesA(source) == win::INVALID_FILE_ATTRIBUTES)
-    return transfer.record.HoldsWhole(name, target) ? Placed::kInPlace : Placed::kMissing;
+    return transfer.record.HoldsWhole(name) ? Placed::kInPlace : Placed::kMissing;
   if (win::SameFile(source, target)) return Placed::kInPlace;
-  FileFingerprint fingerprint;
-  auto fingerprinted = std::async(std::launch::async, [&] { return FingerprintOf(source, fingerprint); });
-  bool copied = win::CopyFileA(source, target, false);
-  if (!fingerprinted.get() || !copied) return copied ? Placed::kInPlace : Placed::kFailed;
-  transfer.arrived.push_back({name, target, fingerprint});
+  Fingerprinter fingerprinter;
+  if (!win::CopyFileA(source, target, false, [&](std::string_view piece) { fingerprinter.Add(piece); }))
+    return Placed::kFailed;
+  transfer.arrived.push_back({name, target, fingerprinter.Result()});
   return Placed::kArrived;
 }
 
@@ -122,6 +138,7 @@ void removesources(Transfer& transfer) {
   });
   for (const MovedFile& moved : transfer.arrived) transfer.record.Add(moved);
   if (!transfer.record.Save()) return;
+  transfer.saved = true;
   Step("recorded");
   for (const char* name : kShippedFiles)
     for (const MovedFile& moved : transfer.arrived)
@@ -156,11 +173,17 @@ void installfiles() {
   // one step, so when the new main program cannot be copied (missing, unreadable, a full disk) the
   // previous installation stays working. One that an interrupted run moved whole to this target is
   // installed.
+  // A record naming other targets (another folder typed, or written by someone else) is trusted for
+  // nothing and left as it is.
   Transfer transfer;
-  transfer.record.Load(SourceDir);
+  transfer.record.Load(SourceDir, OwnTargets());
   Step("main program");
   Placed main = copyshipped(kMainExecutable, InstallTarget(kMainExecutable), transfer);
   if (main == Placed::kFailed || main == Placed::kMissing) {
+    // A main program neither here nor whole where this record says it went: no run can finish that
+    // move from this folder, and the record goes.
+    if (main == Placed::kMissing && transfer.record.found() == MoveRecord::Found::kTrusted)
+      transfer.record.Remove();
     copyfailed(transfer_lock);
     return;
   }
@@ -169,12 +192,17 @@ void installfiles() {
     win::DeleteFileA(InstallTarget(kOldDocument));
 
   // A file whose copy failed stays in the product folder and is named to the person; one missing from
-  // the source and not recorded as moved is no failure.
+  // the source and not recorded as moved is no failure, and the new product does not keep its old copy.
   std::string not_installed;
   auto copyother = [&](const char* name, const std::string& target) {
     Step(name);
     Placed placed = copyshipped(name, target, transfer);
     if (placed == Placed::kFailed) not_installed += (not_installed.empty() ? "" : ", ") + std::string(name);
+    if (placed == Placed::kMissing && !transfer.record.Recorded(name) &&
+        std::find_if(kDroppedWhenNotShipped.begin(), kDroppedWhenNotShipped.end(), [&](const char* dropped) {
+          return std::string(dropped) == name;
+        }) != kDroppedWhenNotShipped.end())
+      win::DeleteFileA(target);
     Step((std::string(name) + " copied").c_str());
     return placed;
   };
@@ -192,9 +220,13 @@ void installfiles() {
   removesources(transfer);
   MoveFinished = not_installed.empty();
   transfer_lock.Release();
-  if (!not_installed.empty())
-    Application->MessageBox(NotInstalledMessage(not_installed, uninstaller_placed == Placed::kFailed),
+  if (!not_installed.empty()) {
+    bool record_kept = transfer.saved ||
+                       (transfer.record.found() == MoveRecord::Found::kTrusted && !transfer.record.empty());
+    Application->MessageBox(NotInstalledMessage(not_installed, uninstaller_placed == Placed::kFailed) +
+                                (record_kept ? kRecordKeptNote : ""),
                             Application->Title, ui::MB_OK);
+  }
 
   LinkTarget = InstallTarget(kMainExecutable);
   if (AddDesktopIcon) makedesktopshortcut();
@@ -206,9 +238,8 @@ void finishinstall() {
   // A file still in the product folder (its copy failed) is for a later run, which needs the record of
   // the others' moves to go on without them.
   if (!MoveFinished) return;
-  MoveRecord record;
-  record.Load(SourceDir);
-  record.Remove();
+  MoveFinished = false;
+  win::DeleteFileA(SourceDir + kMoveRecordName);
 }
 
 void ResetInstallStateForTests() {

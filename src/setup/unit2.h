@@ -31,8 +31,9 @@ inline constexpr const char* kUninstaller = "uninst1.exe";
 // are recorded in SourceDir (move_record.h) before any source is deleted, and a file an interrupted
 // run already moved whole counts as installed.
 void installfiles();
-// Called once every step of the installation has finished: removes the record of the moves, unless
-// files are left in SourceDir for a later run.
+// Called once the steps after the move have ended, finished or stopped by an error: removes the record
+// of the moves, unless files are left in SourceDir for a later run. Only a killed run leaves the record
+// of a finished move, for the next run to finish the steps after it.
 void finishinstall();
 
 // Tests only: called with the name of each step of the move as it begins or ends, so that a test can

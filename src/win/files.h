@@ -26,6 +26,12 @@ bool DeleteFileA(const std::string& path);
 // file onto itself fails (ERROR_SHARING_VIOLATION) and leaves it untouched.
 bool CopyFileA(const std::string& existing, const std::string& target, bool fail_if_exists);
 
+// CopyFileA that hands each piece of the source's bytes to `seen`, in order, as the copy reads them:
+// whoever needs to know what was copied (a checksum) reads the source no second time. When the copy
+// succeeds `seen` has had every byte of the file once; when it fails, what it had is of no use.
+bool CopyFileA(const std::string& existing, const std::string& target, bool fail_if_exists,
+               const std::function<void(std::string_view)>& seen);
+
 // Renames (moves) a file. Fails when the new name exists (ERROR_ALREADY_EXISTS) or the old file is
 // missing; never replaces silently.
 bool MoveFileA(const std::string& existing, const std::string& target);
@@ -61,6 +67,10 @@ bool FileReadable(const std::string& path);
 // size is read in little memory. Fails like FileReadable when the file cannot be read, or when a read
 // fails midway (after the pieces read so far were handed over).
 bool ReadFileInPieces(const std::string& path, const std::function<void(std::string_view)>& take);
+
+// Reads a small file whole into `bytes`. Fails like ReadFileInPieces, and with ERROR_FILE_TOO_LARGE
+// when the file holds more than `limit` bytes (reading stops there, whatever its size).
+bool ReadFileUpTo(const std::string& path, std::size_t limit, std::string& bytes);
 
 // Replaces the file `path` with `bytes` in one step, as a copy replaces its target: a reader, or a crash
 // at any moment, finds the old file or the new one, never a part. On failure `path` is as it was.

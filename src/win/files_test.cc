@@ -222,6 +222,44 @@ TEST_F(FilesTest, ListDirectoryGivesNamesInTheCodePage) {
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
+// A copy that hands its bytes over as it reads them: every byte once, in order, when it succeeds (a file
+// of many buffers and a partial one), nothing when the source cannot be read.
+TEST_F(FilesTest, CopyHandsOverEveryByteItCopies) {
+  std::string big((3 << 20) + 12345, 'x');
+  for (std::size_t i = 0; i < big.size(); i += 4093) big[i] = static_cast<char>(i / 4093);
+  root_.WriteFile(c_ + "/src/big.bin", big);
+  root_.WriteFile(c_ + "/dst/big.bin", "old");
+  std::string seen;
+  ASSERT_TRUE(CopyFileA("C:\\src\\big.bin", "C:\\dst\\big.bin", false,
+                        [&](std::string_view piece) { seen += piece; }));
+  EXPECT_TRUE(seen == big) << seen.size() << " bytes seen of " << big.size();  // not printed: 3 MB
+  EXPECT_TRUE(root_.ReadFile(c_ + "/dst/big.bin") == big);
+  EXPECT_EQ(Names(c_ + "/dst"), std::vector<std::string>{"big.bin"});
+
+  root_.WriteFile(c_ + "/src/empty.bin", "");
+  seen = "untouched";
+  ASSERT_TRUE(CopyFileA("C:\\src\\empty.bin", "C:\\dst\\empty.bin", false,
+                        [&](std::string_view piece) { seen += piece; }));
+  EXPECT_EQ(seen, "untouched");
+  EXPECT_FALSE(CopyFileA("C:\\src\\absent.bin", "C:\\dst\\absent.bin", false,
+                         [](std::string_view) { ADD_FAILURE(); }));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+// A small file read whole, and one over the limit refused after reading no more than the limit allows.
+TEST_F(FilesTest, ReadFileUpToStopsAtItsLimit) {
+  root_.WriteFile(c_ + "/src/small.txt", "twelve bytes");
+  std::string bytes = "stale";
+  ASSERT_TRUE(ReadFileUpTo("C:\\src\\small.txt", 12, bytes));
+  EXPECT_EQ(bytes, "twelve bytes");
+  EXPECT_FALSE(ReadFileUpTo("C:\\src\\small.txt", 11, bytes));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_TOO_LARGE);
+  EXPECT_LE(bytes.size(), 12u);
+  EXPECT_FALSE(ReadFileUpTo("C:\\src\\absent.txt", 100, bytes));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(ReadFileUpTo("C:\\src", 100, bytes));
+}
+
 // A whole file is replaced in one step and read back in pieces, in order, whatever its size; a write
 // that cannot happen leaves what was there and no temporary.
 TEST_F(FilesTest, ReplaceFileContentsInOneStepAndReadItBackInPieces) {

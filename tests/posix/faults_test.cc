@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "setup/Unit1.h"
+#include "setup/move_record.h"
 #include "setup/unit2.h"
 #include "support/child_process.h"
 #include "support/installer_harness.h"
@@ -126,7 +127,8 @@ TEST(FullDisk, CopiesThatRunOutOfSpaceKeepTheirSource) {
       EXPECT_EQ(outcome,
                 std::string("completed|These files could not be installed: ") + c.big_file +
                     ".\r\rThey are still in C:\\Temp\\Setup, the folder setup was started from." +
-                    (c.big_file == std::string("uninst1.exe") ? testing_support::kNoUninstallerText : ""));
+                    (c.big_file == std::string("uninst1.exe") ? testing_support::kNoUninstallerText : "") +
+                    testing_support::kRecordKeptText);
       for (const auto& [name, content] : shipped) {
         if (name == c.big_file) {
           EXPECT_EQ(TempRoot::ReadFile(h.source + "/" + name), content)
@@ -243,15 +245,26 @@ TEST(DamagedUserHive, IsAnErrorNamingTheFileAndLineBeforeAnythingIsCopied) {
 // ---- a run again after an interrupted one
 
 // An install killed while it removed the moved files from the source leaves some of them only in the
-// installation folder. Running setup again must finish the job without losing those.
+// installation folder, and its record of their moves. Running setup again must finish the job without
+// losing those.
 TEST(InterruptedInstall, RunningAgainKeepsTheFilesAlreadyMoved) {
   InstallerHarness h;
   const std::string dir = h.Host("C:\\Program Files\\Vantiro");
-  for (const auto& [name, content] : InstallerHarness::ProductFiles()) {
+  std::vector<setup::ShippedTarget> targets;
+  for (const auto& [name, content] : InstallerHarness::ProductFiles())
+    targets.push_back(
+        {name, (name == "uninst1.exe" ? "C:\\windows\\" : "C:\\Program Files\\Vantiro\\") + name});
+  setup::MoveRecord record;
+  record.Load("C:\\Temp\\Setup\\", targets);
+  for (const auto& [name, target] : targets) {
     if (name == "vantro.exe") continue;  // deleted from the source last: still there
-    TempRoot::WriteFile((name == "uninst1.exe" ? h.Host("C:\\windows") : dir) + "/" + name, content);
+    TempRoot::WriteFile(h.Host(target), TempRoot::ReadFile(h.source + "/" + name));
     fs::remove(h.source + "/" + name);
+    setup::FileFingerprint print;
+    ASSERT_TRUE(setup::FingerprintOf(target, print));
+    record.Add({name, target, print});
   }
+  ASSERT_TRUE(record.Save());
   h.InstallSkippingSignUp("C:\\Program Files\\Vantiro");
   h.AnswerBoxesThenExit();
   EXPECT_EQ(h.Run(), 0);

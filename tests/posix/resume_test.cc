@@ -39,8 +39,10 @@ TEST(ResumeInterruptedInstall, AFileAFullDiskKeptBackIsInstalledByTheNextRunWith
       });
   EXPECT_EQ(first,
             "completed|These files could not be installed: vnhelp.doc.\r\rThey are still in "
-            "C:\\Temp\\Setup, the folder setup was started from.");
+            "C:\\Temp\\Setup, the folder setup was started from." +
+                std::string(testing_support::kRecordKeptText));
   ASSERT_FALSE(TempRoot::Exists(h.source + "/vantro.exe"));
+  ASSERT_TRUE(TempRoot::Exists(h.source + "/" + setup::kMoveRecordName));
 
   ASSERT_EQ(h.Run(), 0);
   EXPECT_FALSE(setup::InstallFailed);

@@ -30,6 +30,12 @@ inline constexpr char kCopyFailedText[] =
 inline constexpr char kNoUninstallerText[] =
     "\r\rWithout the uninstaller, Vantiro gets no Uninstall entry and no Uninstall shortcut.";
 
+// What the message naming the files not installed adds when the product folder keeps the record of the
+// files already moved, for a later run there to finish the installation.
+inline constexpr char kRecordKeptText[] =
+    "\r\rThat folder also keeps setup.moved, the record of the files already moved: running setup from it "
+    "again finishes the installation.";
+
 // The five files that land in the installation directory (the uninstaller goes to the Windows directory).
 inline const std::vector<std::string> kInstalledNames = {"vantro.exe", "portslist.txt", "iplist.txt",
                                                          "vnhelp.doc", "readme.txt"};

@@ -13,6 +13,7 @@
 #include "setup/Unit1.h"
 #include "setup/Unit3.h"
 #include "setup/install_dir_check.h"
+#include "setup/move_record.h"
 #include "support/installer_harness.h"
 #include "ui/file_controls.h"
 #include "win/codepage.h"
@@ -96,6 +97,38 @@ TEST_F(CodePage932, TheInstallFolderCheckTakesTheCharactersAsTyped) {
        ""},
   };
   for (const auto& c : cases) EXPECT_EQ(setup::InstallDirProblem(c.typed), c.message) << c.typed;
+}
+
+// The record of moves reads back a target whose characters hold the separator's code as a trail byte,
+// and matches targets by characters: another spelling in case is the same target, a character whose
+// trail byte is another letter's case is not.
+TEST_F(CodePage932, TheRecordOfMovesReadsBackTargetsNamedInTheCodePage) {
+  InstallerHarness h;  // the product folder C:\Temp\Setup, swept with what it holds
+  const std::string folder = "C:\\Temp\\Setup\\" + kPo + kSmallYa;
+  const std::string target = folder + "\\vantro.exe";
+  ASSERT_TRUE(win::CreateDirectoryA(folder, nullptr));
+  ASSERT_TRUE(win::ReplaceFileContents(target, "the product"));
+  setup::FileFingerprint print;
+  ASSERT_TRUE(setup::FingerprintOf(target, print));
+  setup::MoveRecord written;
+  written.Load("C:\\Temp\\Setup\\", {{"vantro.exe", target}});
+  written.Add({"vantro.exe", target, print});
+  ASSERT_TRUE(written.Save());
+
+  struct Case {
+    std::string own_target;
+    bool trusted;
+  } cases[] = {
+      {target, true},
+      {"c:\\TEMP\\setup\\" + kPo + kSmallYa + "\\VANTRO.EXE", true},
+      {"C:\\Temp\\Setup\\" + kPo + kI + "\\vantro.exe", false},
+  };
+  for (const auto& c : cases) {
+    setup::MoveRecord read;
+    read.Load("C:\\Temp\\Setup\\", {{"vantro.exe", c.own_target}});
+    EXPECT_EQ(read.found() == setup::MoveRecord::Found::kTrusted, c.trusted) << c.own_target;
+    EXPECT_EQ(read.HoldsWhole("vantro.exe"), c.trusted) << c.own_target;
+  }
 }
 
 // Browse into a folder named in the code page, install below it with both kinds of shortcut, the

@@ -30,9 +30,12 @@ using posix::FailWith;
 
 constexpr char kWindowsDirectory[] = "C:\\windows";
 
-// Copies the rest of `in` to `out`: in the kernel where it can, else through a large buffer.
-bool CopyBytes(int in, int out) {
-  bool kernel_copy = true;
+using Seen = std::function<void(std::string_view)>;
+
+// Copies the rest of `in` to `out`: in the kernel where it can, else through a large buffer. Bytes that
+// someone has to see go through the buffer, and are handed over there: the source is read once.
+bool CopyBytes(int in, int out, const Seen* seen) {
+  bool kernel_copy = seen == nullptr;
   for (;;) {
     if (kernel_copy) {
       ssize_t n = copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
@@ -48,6 +51,7 @@ bool CopyBytes(int in, int out) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) return true;
+    if (seen) (*seen)(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
     for (ssize_t done = 0; done < n;) {
       ssize_t written = write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
       if (written < 0 && errno == EINTR) continue;
@@ -58,16 +62,18 @@ bool CopyBytes(int in, int out) {
 }
 
 // Writes a copy of the open file `in` (whose status is `source`) to a temporary file beside `target`,
-// flushes it and renames it over `target` (or, with `no_replace`, to `target` only when that is free).
-// On failure the temporary file is gone, `target` is as it was, and errno tells why.
-bool CopyOpenFile(int in, const struct stat& source, const std::string& target, bool no_replace) {
+// flushes it and renames it over `target` (or, with `no_replace`, to `target` only when that is free),
+// handing the bytes to `seen` when given. On failure the temporary file is gone, `target` is as it was,
+// and errno tells why.
+bool CopyOpenFile(int in, const struct stat& source, const std::string& target, bool no_replace,
+                  const Seen* seen = nullptr) {
   posix::RemoveAbandonedTemporaries(target);
   std::string temp = posix::TemporaryNameBeside(target);
   int out = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (out < 0) return false;
   const timespec times[2] = {source.st_atim, source.st_mtim};  // Windows keeps the last-write time
-  bool ok = CopyBytes(in, out) && fchmod(out, source.st_mode & 0777) == 0 && futimens(out, times) == 0 &&
-            fsync(out) == 0;
+  bool ok = CopyBytes(in, out, seen) && fchmod(out, source.st_mode & 0777) == 0 &&
+            futimens(out, times) == 0 && fsync(out) == 0;
   int saved = errno;
   if (close(out) != 0 && ok) {
     ok = false;
@@ -120,7 +126,10 @@ bool DeleteFileA(const std::string& path) {
   return true;
 }
 
-bool CopyFileA(const std::string& existing, const std::string& target, bool fail_if_exists) {
+namespace {
+
+bool CopyWatched(const std::string& existing, const std::string& target, bool fail_if_exists,
+                 const Seen* seen) {
   posix::InitialiseProcess();
   std::string source_host, target_host;
   if (!MapToHost(existing, source_host) || !MapToHost(target, target_host)) return false;
@@ -142,11 +151,22 @@ bool CopyFileA(const std::string& existing, const std::string& target, bool fail
     else if (S_ISDIR(own.st_mode))
       ok = FailWith(ERROR_ACCESS_DENIED);
   }
-  if (ok && !CopyOpenFile(in, source, target_host, fail_if_exists)) {
+  if (ok && !CopyOpenFile(in, source, target_host, fail_if_exists, seen)) {
     ok = Fail(errno, posix::HostCall::kCopyFile);
   }
   close(in);
   return ok;
+}
+
+}  // namespace
+
+bool CopyFileA(const std::string& existing, const std::string& target, bool fail_if_exists) {
+  return CopyWatched(existing, target, fail_if_exists, nullptr);
+}
+
+bool CopyFileA(const std::string& existing, const std::string& target, bool fail_if_exists,
+               const std::function<void(std::string_view)>& seen) {
+  return CopyWatched(existing, target, fail_if_exists, &seen);
 }
 
 bool MoveFileA(const std::string& existing, const std::string& target) {
@@ -259,6 +279,29 @@ bool ReadFileInPieces(const std::string& path, const std::function<void(std::str
     }
     take(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
   }
+}
+
+bool ReadFileUpTo(const std::string& path, std::size_t limit, std::string& bytes) {
+  bytes.clear();
+  std::string host;
+  if (!MapToHost(path, host)) return false;
+  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return posix::FailOnPath(errno, host);
+  struct stat st;
+  bool ok = (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) || FailWith(ERROR_ACCESS_DENIED);
+  char piece[4096];
+  while (ok) {
+    ssize_t n = read(fd, piece, std::min(sizeof piece, limit + 1 - bytes.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0 || Fail(errno);
+      break;
+    }
+    bytes.append(piece, static_cast<std::size_t>(n));
+    if (bytes.size() > limit) ok = FailWith(ERROR_FILE_TOO_LARGE);
+  }
+  close(fd);
+  return ok;
 }
 
 bool ReplaceFileContents(const std::string& path, std::string_view bytes) {

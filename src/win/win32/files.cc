@@ -76,14 +76,18 @@ std::wstring LongPath(const std::string& path) {
   return full.rfind(L"\\\\", 0) == 0 ? full : L"\\\\?\\" + full;
 }
 
-// 64 KB at a time: the buffer stays in the processor's cache between the read and the write. Under Wine
-// on a busy machine a 1 MB buffer made the copy of a large file up to twice as slow.
-bool CopyBytes(::HANDLE in, ::HANDLE out) {
+using Seen = std::function<void(std::string_view)>;
+
+// 64 KB at a time: the buffer stays in the processor's cache between the read, whoever sees the bytes,
+// and the write. Under Wine on a busy machine a 1 MB buffer made the copy of a large file up to twice as
+// slow.
+bool CopyBytes(::HANDLE in, ::HANDLE out, const Seen* seen) {
   static thread_local std::vector<char> buffer(std::size_t{64} << 10);
   for (;;) {
     ::DWORD got = 0;
     if (!::ReadFile(in, buffer.data(), static_cast<::DWORD>(buffer.size()), &got, nullptr)) return false;
     if (got == 0) return true;
+    if (seen) (*seen)(std::string_view(buffer.data(), got));
     for (::DWORD done = 0; done < got;) {
       ::DWORD written = 0;
       if (!::WriteFile(out, buffer.data() + done, got - done, &written, nullptr)) return false;
@@ -92,19 +96,32 @@ bool CopyBytes(::HANDLE in, ::HANDLE out) {
   }
 }
 
+// A temporary file is hidden while it is written, so that one a killed copier left is not shown among
+// the person's files (the next copy to that folder sweeps it).
+::HANDLE CreateHiddenTemporary(const std::wstring& temp) {
+  return ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+}
+
+// What the temporary becomes once whole: a file of normal attributes, as the copy's target is.
+bool Unhide(::HANDLE file) {
+  ::FILE_BASIC_INFO info = {};
+  info.FileAttributes = FILE_ATTRIBUTE_NORMAL;  // zero times: left as they are
+  return ::SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info) != 0;
+}
+
 // Writes what is left of `in` to a temporary file beside `target`, flushes it and moves it to `target`
-// (over it unless `no_replace`). On failure the temporary file is gone and `target` is as it was.
-bool CopyOpenFile(::HANDLE in, const std::string& target, bool no_replace) {
+// (over it unless `no_replace`), handing the bytes to `seen` when given. On failure the temporary file
+// is gone and `target` is as it was.
+bool CopyOpenFile(::HANDLE in, const std::string& target, bool no_replace, const Seen* seen) {
   const std::wstring long_target = LongPath(target);
   win32::RemoveAbandonedTemporaries(long_target);
   const std::wstring temp = win32::TemporaryPathBeside(long_target);
-  Handle out(
-      ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle out(CreateHiddenTemporary(temp));
   if (!out.Valid()) return false;
   ::FILETIME created, accessed, written;
-  bool ok = CopyBytes(in, out.get()) && ::GetFileTime(in, &created, &accessed, &written) &&
+  bool ok = CopyBytes(in, out.get(), seen) && ::GetFileTime(in, &created, &accessed, &written) &&
             ::SetFileTime(out.get(), nullptr, nullptr, &written) &&  // Windows keeps the last-write time
-            ::FlushFileBuffers(out.get());
+            ::FlushFileBuffers(out.get()) && Unhide(out.get());
   ::DWORD error = ::GetLastError();
   if (!out.Close() && ok) {
     ok = false;
@@ -134,7 +151,10 @@ bool CreateDirectoryA(const std::string& path, const void* security_attributes) 
 
 bool DeleteFileA(const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; }
 
-bool CopyFileA(const std::string& existing, const std::string& target, bool fail_if_exists) {
+namespace {
+
+bool CopyWatched(const std::string& existing, const std::string& target, bool fail_if_exists,
+                 const Seen* seen) {
   ::DWORD source_attributes = ::GetFileAttributesA(existing.c_str());
   if (source_attributes == INVALID_FILE_ATTRIBUTES) return false;
   if (source_attributes & FILE_ATTRIBUTE_DIRECTORY) return FailWith(ERROR_ACCESS_DENIED);
@@ -154,11 +174,22 @@ bool CopyFileA(const std::string& existing, const std::string& target, bool fail
     if (fail_if_exists) return FailWith(ERROR_FILE_EXISTS);
     if (target_attributes & FILE_ATTRIBUTE_DIRECTORY) return FailWith(ERROR_ACCESS_DENIED);
   }
-  if (!CopyOpenFile(in.get(), target, fail_if_exists)) {
+  if (!CopyOpenFile(in.get(), target, fail_if_exists, seen)) {
     ::DWORD error = ::GetLastError();
     return FailWith(error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : error);
   }
   return true;
+}
+
+}  // namespace
+
+bool CopyFileA(const std::string& existing, const std::string& target, bool fail_if_exists) {
+  return CopyWatched(existing, target, fail_if_exists, nullptr);
+}
+
+bool CopyFileA(const std::string& existing, const std::string& target, bool fail_if_exists,
+               const std::function<void(std::string_view)>& seen) {
+  return CopyWatched(existing, target, fail_if_exists, &seen);
 }
 
 bool MoveFileA(const std::string& existing, const std::string& target) {
@@ -233,12 +264,28 @@ bool ReadFileInPieces(const std::string& path, const std::function<void(std::str
   }
 }
 
+bool ReadFileUpTo(const std::string& path, std::size_t limit, std::string& bytes) {
+  bytes.clear();
+  Handle in(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!in.Valid()) return false;
+  if (::GetFileType(in.get()) != FILE_TYPE_DISK) return FailWith(ERROR_ACCESS_DENIED);
+  char piece[4096];
+  for (;;) {
+    ::DWORD got = 0;
+    const auto want = static_cast<::DWORD>(std::min(sizeof piece, limit + 1 - bytes.size()));
+    if (!::ReadFile(in.get(), piece, want, &got, nullptr)) return false;
+    if (got == 0) return true;
+    bytes.append(piece, got);
+    if (bytes.size() > limit) return FailWith(ERROR_FILE_TOO_LARGE);
+  }
+}
+
 bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
   const std::wstring target = LongPath(path);
   win32::RemoveAbandonedTemporaries(target);
   const std::wstring temp = win32::TemporaryPathBeside(target);
-  Handle out(
-      ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle out(CreateHiddenTemporary(temp));
   if (!out.Valid()) return false;
   bool ok = true;
   for (std::string_view rest = bytes; ok && !rest.empty();) {
@@ -247,7 +294,7 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
     ok = ::WriteFile(out.get(), rest.data(), piece, &written, nullptr) != 0;
     rest.remove_prefix(written);
   }
-  ok = ok && ::FlushFileBuffers(out.get());
+  ok = ok && ::FlushFileBuffers(out.get()) && Unhide(out.get());
   ::DWORD error = ::GetLastError();
   if (!out.Close() && ok) {
     ok = false;

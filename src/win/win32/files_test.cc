@@ -86,5 +86,24 @@ TEST_F(Win32FilesTest, CopyOfALargeFileArrivesWholeWithItsTime) {
   EXPECT_EQ(Names(dst), std::vector<std::string>{"big.bin"});
 }
 
+// A copy's temporary is hidden while it is written (what a killed copier leaves is not shown among the
+// person's files), and the file it becomes is not. Under Wine a name starting with a dot reads as hidden
+// whatever its attributes, so there this holds before the mend too; on Windows it is the attribute.
+TEST_F(Win32FilesTest, ACopysTemporaryIsHiddenWhileItIsWritten) {
+  TempRoot::WriteFile(src + "/a.txt", std::string(200 << 10, 'a'));
+  std::vector<::DWORD> seen;
+  ASSERT_TRUE(CopyFileA("C:\\src\\a.txt", "C:\\dst\\a.txt", false, [&](std::string_view) {
+    ::WIN32_FIND_DATAA found;
+    ::HANDLE find = ::FindFirstFileA("C:\\dst\\.a.txt.*", &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    seen.push_back(found.dwFileAttributes);
+    ::FindClose(find);
+  }));
+  ASSERT_FALSE(seen.empty()) << "no temporary seen while copying";
+  for (::DWORD attributes : seen) EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN) << attributes;
+  EXPECT_FALSE(::GetFileAttributesA("C:\\dst\\a.txt") & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(Names(dst), std::vector<std::string>{"a.txt"});
+}
+
 }  // namespace
 }  // namespace win
