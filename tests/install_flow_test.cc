@@ -12,7 +12,10 @@
 #include "support/installer_harness.h"
 #include "support/loopback_server.h"
 #include "support/registry_reader.h"
+#include "win/posix/system_root.h"
 #include "win/process.h"
+#include "win/registry.h"
+#include "win/system_root.h"
 
 namespace {
 
@@ -222,6 +225,81 @@ TEST_F(InstallFlow, OtherFilesThatCannotBeCopiedAreNamedAndKeepTheirSource) {
     }
     EXPECT_EQ(TempRoot::ReadFile(run.root.drive_c() + "/Program Files/Vantiro/vantro.exe"),
               Content("vantro.exe"));
+  }
+}
+
+// What the person is told of the Uninstall entry and shortcut is what the system holds afterwards: an
+// uninstaller neither shipped nor in the Windows folder is said to be missing; an earlier one still there
+// keeps the entry and shortcut working and is not called missing; the records of an earlier installation
+// that name an uninstaller no longer there are said to stay.
+TEST_F(InstallFlow, WhatIsSaidOfTheUninstallerIsSo) {
+  const std::string kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantiro";
+  const std::string kStill = ".\r\rThey are still in C:\\Temp\\Setup, the folder setup was started from.";
+  struct Case {
+    const char* name;
+    bool shipped;              // else not in the product folder
+    bool copy_fails;           // its source is a folder
+    bool earlier_uninstaller;  // C:\windows\uninst1.exe before the run
+    bool earlier_records;      // the Uninstall entry and Uninstall.lnk before the run
+    std::string message;       // "" for no message
+    bool entry_and_link;       // afterwards
+  } cases[] = {
+      {"not shipped, none in the Windows folder", false, false, false, false,
+       "The uninstaller uninst1.exe is neither in C:\\Temp\\Setup nor in C:\\windows, so Vantiro gets no "
+       "Uninstall entry and no Uninstall shortcut.",
+       false},
+      {"not shipped, an earlier one in use", false, false, true, true, "", true},
+      {"its copy fails, an earlier one in use", true, true, true, true,
+       "These files could not be installed: uninst1.exe" + kStill +
+           "\r\rThe uninstaller already in C:\\windows stays, and Vantiro's Uninstall entry and Uninstall "
+           "shortcut name it.",
+       true},
+      {"not shipped, the earlier records name one that is gone", false, false, false, true,
+       "The uninstaller uninst1.exe is neither in C:\\Temp\\Setup nor in C:\\windows, so Vantiro gets no new "
+       "Uninstall records: the Uninstall entry and the Uninstall shortcut of an earlier installation stay as "
+       "they were, naming C:\\windows\\uninst1.exe, which is not there.",
+       true},
+      {"its copy fails, none there", true, true, false, false,
+       "These files could not be installed: uninst1.exe" + kStill + testing_support::kNoUninstallerText,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallerHarness run;
+    const std::string menu =
+        run.root.drive_c() + "/users/" + win::ProfileUserName() + "/Start Menu/Programs/Vantiro";
+    if (!c.shipped || c.copy_fails) fs::remove(run.source + "/uninst1.exe");
+    if (c.copy_fails) fs::create_directories(run.source + "/uninst1.exe/inside");
+    if (c.earlier_uninstaller) TempRoot::WriteFile(run.root.drive_c() + "/windows/uninst1.exe", "earlier");
+    if (c.earlier_records) {
+      win::HKEY key = nullptr;
+      ASSERT_EQ(
+          win::RegCreateKeyExA(win::HKEY_LOCAL_MACHINE, kUninstallKey, win::KEY_ALL_ACCESS, &key, nullptr),
+          win::ERROR_SUCCESS);
+      const std::string data = "C:\\windows\\uninst1.exe";
+      win::RegSetValueExA(key, "UninstallString", win::REG_SZ,
+                          reinterpret_cast<const win::BYTE*>(data.c_str()),
+                          static_cast<win::DWORD>(data.size() + 1));
+      win::RegCloseKey(key);
+      TempRoot::WriteFile(menu + "/Uninstall.lnk", "earlier link");
+    }
+    run.InstallWithEmail("");
+    if (!c.message.empty()) run.AnswerBox();
+    run.ExitWith(false, false);
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_FALSE(setup::InstallFailed);
+    if (c.message.empty()) {
+      EXPECT_TRUE(run.boxes.empty()) << run.boxes[0].text;
+    } else {
+      ASSERT_EQ(run.boxes.size(), 1u);
+      EXPECT_EQ(run.boxes[0].text, c.message);
+    }
+    auto command = testing_support::ReadRegValue(win::HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString");
+    EXPECT_EQ(command.has_value(), c.entry_and_link);
+    if (command) {
+      EXPECT_EQ(command->text(), "C:\\windows\\uninst1.exe");
+    }
+    EXPECT_EQ(TempRoot::Exists(menu + "/Uninstall.lnk"), c.entry_and_link);
   }
 }
 
