@@ -8,8 +8,10 @@
 #include <functional>
 
 #include "setup/Unit1.h"
+#include "setup/Unit3.h"
 #include "setup/unit2.h"
 #include "support/installer_harness.h"
+#include "support/lnk_reader.h"
 #include "support/loopback_server.h"
 #include "support/registry_reader.h"
 #include "win/posix/system_root.h"
@@ -24,6 +26,11 @@ using testing_support::InstallerHarness;
 using testing_support::kCopyFailedText;
 using testing_support::kInstalledNames;
 using testing_support::TempRoot;
+
+void ExpectSourceWholeIn(const InstallerHarness& run) {
+  for (const auto& [name, content] : InstallerHarness::ProductFiles())
+    EXPECT_EQ(TempRoot::ReadFile(run.source + "/" + name), content) << name;
+}
 
 struct InstallFlow : ::testing::Test {
   InstallerHarness h;
@@ -300,6 +307,79 @@ TEST_F(InstallFlow, WhatIsSaidOfTheUninstallerIsSo) {
       EXPECT_EQ(command->text(), "C:\\windows\\uninst1.exe");
     }
     EXPECT_EQ(TempRoot::Exists(menu + "/Uninstall.lnk"), c.entry_and_link);
+  }
+}
+
+// "/" separates as "\\" does: typed throughout "Install to:", every step of the installation takes it.
+// The product key keeps the text as typed; the files, the uninstall entry and the shortcuts land where
+// the same path with backslashes would put them.
+TEST_F(InstallFlow, SlashesInTheFolderWorkForEveryStep) {
+  const std::string typed = "C:/Program Files/Vantiro";
+  const std::string profile = h.root.drive_c() + "/users/" + win::ProfileUserName();
+  h.AgreeWhenShown();
+  h.Click([] { return setup::Form1->CheckBox1; });  // the desktop icon too
+  h.Type([] { return setup::Form1->Edit1; }, typed);
+  h.Click([] { return setup::Form1->BitBtn3; });
+  h.Click([] { return setup::Form1->BitBtn5; });
+  h.ExitWith(false, false);
+  EXPECT_EQ(h.Run(), 0);
+  EXPECT_TRUE(h.boxes.empty());
+  ExpectInstalledIn(h.root.drive_c() + "/Program Files/Vantiro");
+  ExpectSourceEmptied();
+  auto installdir = testing_support::ReadRegValue(win::HKEY_LOCAL_MACHINE, "Software\\vnta", "installdir");
+  ASSERT_TRUE(installdir);
+  EXPECT_EQ(installdir->text(), typed);
+  auto command = testing_support::ReadRegValue(
+      win::HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantiro",
+      "UninstallString");
+  ASSERT_TRUE(command);
+  EXPECT_EQ(command->text(), "C:\\windows\\uninst1.exe");
+  if (!testing_support::HaveLnkinfo()) GTEST_SKIP() << "reads shortcuts back with lnkinfo, not installed";
+  const std::string menu = profile + "/Start Menu/Programs/Vantiro";
+  for (const auto& [link, target] :
+       std::vector<std::pair<std::string, std::string>>{{profile + "/Desktop/Vantiro.lnk", "vantro.exe"},
+                                                        {menu + "/Vantiro.lnk", "vantro.exe"},
+                                                        {menu + "/vnhelp.lnk", "vnhelp.doc"},
+                                                        {menu + "/ReadMe.lnk", "readme.txt"}})
+    EXPECT_EQ(testing_support::LnkLocalPath(link), "C:\\Program Files\\Vantiro\\" + target) << link;
+}
+
+// Escape is no button's key: on the options page and on the sign-up panel, wherever the focus is, it
+// presses nothing, and the page stays as it was.
+TEST(Keys, EscapePressesNothingOnTheOptionsPageOrTheSignUpPanel) {
+  struct Case {
+    const char* where;
+    bool sign_up;  // on the sign-up panel, else the options page
+    std::function<ui::TWinControl*()> focus;
+  } cases[] = {
+      {"options page, the folder field", false, [] { return setup::Form1->Edit1; }},
+      {"options page, Install", false, [] { return setup::Form1->BitBtn3; }},
+      {"options page, Quit", false, [] { return setup::Form1->BitBtn2; }},
+      {"sign-up panel, the address", true, [] { return setup::Form1->Edit2; }},
+      {"sign-up panel, OK", true, [] { return setup::Form1->BitBtn4; }},
+      {"sign-up panel, Skip", true, [] { return setup::Form1->BitBtn5; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    InstallerHarness run;
+    run.AgreeWhenShown();
+    if (c.sign_up) run.Click([] { return setup::Form1->BitBtn3; });
+    run.backend.Then([&] {
+      c.focus()->SetFocus();
+      ui::HeadlessBackend::Press(setup::Form1, ui::Key::Escape);
+    });
+    bool unchanged = false;
+    run.backend.Then([&] {
+      unchanged = setup::Form1->Visible() && setup::Form1->Panel3->Visible() == c.sign_up &&
+                  !setup::Form1->Panel1->Visible() && !setup::Form1->Panel4->Visible() &&
+                  !testing_support::OpenMessageBox() && !setup::Form3->Visible();
+      ui::HeadlessBackend::CloseBox(setup::Form1);
+    });
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_TRUE(unchanged);
+    EXPECT_TRUE(run.backend.ScriptDone());
+    EXPECT_TRUE(setup::InstallDir.empty()) << "nothing installed";
+    ExpectSourceWholeIn(run);
   }
 }
 

@@ -97,10 +97,11 @@ std::string InstallTarget(const char* name) { return InstallDir + "\\" + name; }
 // copy of the main program.
 void createinstalldir() {
   if (!win::CreateDirectoryA(InstallDir, nullptr)) {
-    // By characters: on a double-byte code page a trail byte may have the backslash's code.
+    // By characters: on a double-byte code page a trail byte may have the backslash's code. Windows
+    // takes "/" for "\\", and so does the walk.
     for (size_t k = 0, next; k + 1 < InstallDir.size(); k = next) {
       next = win::CharNext(InstallDir, k);
-      if (next == k + 1 && InstallDir[k] == '\\' && k > 0)
+      if (next == k + 1 && (InstallDir[k] == '\\' || InstallDir[k] == '/') && k > 0)
         win::CreateDirectoryA(InstallDir.substr(0, k), nullptr);
     }
   }
