@@ -85,11 +85,19 @@ std::string BuildVolumeId(const ShellLinkData& data) {
 
 constexpr std::size_t kNetworkLinkHeaderSize = 0x14;
 
+// The length of "\\\\server\\share\\" when `target` is a file or folder on a share written with
+// backslashes (as a full path is), so that the share and the rest join back into exactly `target`; else 0.
+std::size_t ShareRootLength(std::string_view target) {
+  const std::size_t root = RootLength(target);
+  if (root <= 3 || target[1] == ':' || root >= target.size()) return 0;
+  if (target.substr(0, root).find('/') != std::string_view::npos) return 0;
+  return root;
+}
+
 // A target on a network share ("\\\\server\\share\\rest") is recorded as Windows records it: the share
 // in a CommonNetworkRelativeLink and the rest as the common path suffix, with no volume.
 std::string BuildNetworkLinkInfo(const ShellLinkData& data, std::size_t root) {
-  std::string share = data.local_base_path.substr(0, root);
-  if (EndsWithSeparator(share)) share.pop_back();
+  const std::string share = data.local_base_path.substr(0, root - 1);
   const std::string suffix = data.local_base_path.substr(root);
   std::string network;
   Put32(network, static_cast<std::uint32_t>(kNetworkLinkHeaderSize + share.size() + 1));
@@ -115,8 +123,7 @@ std::string BuildNetworkLinkInfo(const ShellLinkData& data, std::size_t root) {
 }
 
 std::string BuildLinkInfo(const ShellLinkData& data) {
-  if (const std::size_t root = RootLength(data.local_base_path); root > 3 && data.local_base_path[1] != ':')
-    return BuildNetworkLinkInfo(data, root);
+  if (const std::size_t root = ShareRootLength(data.local_base_path)) return BuildNetworkLinkInfo(data, root);
   std::string volume = BuildVolumeId(data);
   std::size_t local_base_path_offset = kLinkInfoHeaderSize + volume.size();
   std::size_t suffix_offset = local_base_path_offset + data.local_base_path.size() + 1;
@@ -199,6 +206,8 @@ bool ParseLinkInfo(std::string_view info, ShellLinkData& data, std::string* why)
 }
 
 }  // namespace
+
+bool RecordedOnShare(std::string_view target) { return ShareRootLength(target) != 0; }
 
 std::string BuildShellLink(const ShellLinkData& data) {
   DWORD flags = SLDF_UNICODE;

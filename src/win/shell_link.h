@@ -52,6 +52,10 @@ struct ShellLinkData {
 // Longest string StringData can hold (its count is 16 bits).
 constexpr std::size_t kMaxShellLinkString = 0xFFFF;
 
+// True when a link to `target` records it as Windows records a file on a share ("\\\\server\\share\\rest",
+// backslashes only): the share in a network link, the rest as the path's suffix, and no volume.
+bool RecordedOnShare(std::string_view target);
+
 // The file's bytes. Strings longer than kMaxShellLinkString are cut to it; callers check first.
 std::string BuildShellLink(const ShellLinkData& data);
 
