@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Under Wine: a message box naming a path with one very long folder name (230 characters, no space,
-# no "\" or "-" inside it) stays within the 1,024-pixel screen. The system's box breaks lines only
-# between words; the installer gives such a word line breaks of its own, so the whole path is shown.
+# A message box naming a path with one very long folder name (230 characters, no space, no "\" or "-"
+# inside it) stays within the 1,024-pixel screen. The Linux program's drawn box breaks a word wider
+# than its line; under Wine the system's box breaks lines only between words, and the installer gives
+# such a word line breaks of its own, so the whole path is shown.
 source "$(dirname "$0")/lib.sh"
-[ -n "$E2E_WINE" ] || { echo "usage: bash $0 WINDOWS_BUILD_DIR   (holding setup.exe)" >&2; exit 2; }
 
 e2e_session
 long=$(printf 'Vantiro%.0s' $(seq 33) | cut -c1-230)
