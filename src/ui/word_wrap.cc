@@ -52,7 +52,7 @@ std::vector<std::string> WrapText(std::string_view text, int limit,
 }
 
 std::string BreakLongWords(std::string_view text, int limit,
-                           const std::function<int(std::string_view)>& width) {
+                           const std::function<int(std::string_view)>& width, std::string_view line_break) {
   auto is_gap = [](char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; };
   std::string out;
   size_t pos = 0;
@@ -79,7 +79,7 @@ std::string BreakLongWords(std::string_view text, int limit,
       }
       const size_t cut = good_break && good_break < fits ? good_break : fits;
       out.append(word.substr(start, cut - start));
-      out += '\n';
+      out += line_break;
       start = cut;
     }
     out.append(word.substr(start));

@@ -863,8 +863,7 @@ void CALLBACK BoxPump(HWND, UINT, UINT_PTR, DWORD) {
 
 // The system's message box breaks lines only between words, so a path with one very long folder name
 // would make it wider than the screen and cut the path off. Such words get line breaks of their own,
-// measured in the box's font, at half the work area's width: whatever width the box then takes, each
-// piece fits on the screen.
+// measured in the box's font, at half the work area's width, so the box stays on the screen.
 std::string WithLongWordsBroken(const std::string& text) {
   ::NONCLIENTMETRICSA metrics{};
   metrics.cbSize = sizeof metrics;
@@ -880,7 +879,7 @@ std::string WithLongWordsBroken(const std::string& text) {
     ::GetTextExtentPoint32A(dc, piece.data(), static_cast<int>(piece.size()), &size);
     return static_cast<int>(size.cx);
   };
-  std::string broken = BreakLongWords(text, std::max<int>((work.right - work.left) / 2, 200), width);
+  std::string broken = BreakLongWords(text, std::max<int>((work.right - work.left) / 2, 200), width, "\r\n");
   ::SelectObject(dc, old);
   ::ReleaseDC(nullptr, dc);
   ::DeleteObject(font);
