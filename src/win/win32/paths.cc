@@ -46,10 +46,13 @@ bool GetFullPathName(const std::string& path, std::string& full) {
     buffer.resize(n);
   }
   // A device name ("\\.\COM1" for "COM1") is no path; a network path stays one.
-  const std::size_t root = RootLength(buffer);
+  std::size_t root = RootLength(buffer);
   if (root < 3) return FailWith(ERROR_INVALID_NAME);
   if (buffer[0] >= 'a' && buffer[0] <= 'z') buffer[0] = static_cast<char>(buffer[0] - 'a' + 'A');
-  if (root == buffer.size() && !EndsWithSeparator(buffer)) buffer += '\\';  // "\\server\share\"
+  if (root == buffer.size() && !EndsWithSeparator(buffer)) {
+    buffer += '\\';  // "\\server\share\"
+    root = buffer.size();
+  }
   while (buffer.size() > std::max<std::size_t>(root, 3) && EndsWithSeparator(buffer)) buffer.pop_back();
   full = buffer;
   return true;
