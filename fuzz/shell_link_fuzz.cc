@@ -23,7 +23,7 @@ bool SameLink(const win::ShellLinkData& a, const win::ShellLinkData& b) {
          a.show_command == b.show_command && a.hot_key == b.hot_key && a.name == b.name &&
          a.relative_path == b.relative_path && a.working_dir == b.working_dir && a.arguments == b.arguments &&
          a.icon_location == b.icon_location &&
-         (a.local_base_path.empty() ||
+         (a.local_base_path.empty() || win::RecordedOnShare(a.local_base_path) ||
           (a.drive_type == b.drive_type && a.drive_serial_number == b.drive_serial_number &&
            a.volume_label == b.volume_label));
 }

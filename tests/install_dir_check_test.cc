@@ -13,6 +13,7 @@
 #include "setup/Unit3.h"
 #include "support/installer_harness.h"
 #include "support/temp_root.h"
+#include "win/registry.h"
 
 namespace {
 
@@ -69,6 +70,21 @@ TEST(InstallDirCheck, FoldersThatCannotExistAreRefusedByWhatIsWrong) {
       {"C:\\windows\\notepad.exe", AFile("C:\\windows\\notepad.exe")},
       {"C:\\windows\\notepad.exe\\", AFile("C:\\windows\\notepad.exe")},
       {"C:\\What?", kForbidden},  // a '?' the person typed is named as one
+      // The superscript digits one to three make device names too (Windows-1252 0xB9, 0xB2, 0xB3).
+      {"C:\\COM\xB9", Reserved("COM\xB9")},
+      {"C:\\a\\com\xB2.txt\\b", Reserved("com\xB2.txt")},
+      {"C:\\LPT\xB3 .log", Reserved("LPT\xB3 .log")},
+      {"C:/Lpt\xB9/Vantiro", Reserved("Lpt\xB9")},
+      // "/" separates as "\" does, from the first separator on.
+      {"C:/windows/notepad.exe/Vantiro", AFile("C:/windows/notepad.exe")},
+      {"C:/con", Reserved("con")},
+      {"C:/Vantiro2 /x", EndsBadly("Vantiro2 ")},
+      // No path: a server without a share, device paths.
+      {"\\\\server", kFullPath},
+      {"\\\\server\\", kFullPath},
+      {"\\\\.\\C:\\Vantiro", kFullPath},
+      {"\\\\?\\C:\\Vantiro", kFullPath},
+      {"C:", kFullPath},
       // Names that come close to those, and folders that can be made.
       {"C:\\Program Files\\Vantiro", ""},
       {"C:\\console\\com10\\LPT\\conx.txt", ""},
@@ -78,12 +94,76 @@ TEST(InstallDirCheck, FoldersThatCannotExistAreRefusedByWhatIsWrong) {
       {"C:\\.\\Vantiro", ""},
       {"C:\\windows\\New Folder\\Vantiro", ""},
       {"c:\\Windows", ""},
+      {"C:/Program Files/Vantiro", ""},
+      {"c:/windows\\New Folder/Vantiro/", ""},
+      {"C:\\COM\xB4\\COM\xB9\xB9\\LPT\xB9"
+       "0",
+       ""},  // an accent, and names longer than the devices'
   };
   for (const auto& c : cases) EXPECT_EQ(setup::InstallDirProblem(c.typed), c.message) << c.typed;
 
   // The drive that is gone: Windows either still lists it (it cannot be used) or no longer does.
   const std::string gone = setup::InstallDirProblem("R:\\Vantiro");
   EXPECT_TRUE(gone == DriveUnusable('R') || gone == NoDrive('R')) << gone;
+}
+
+// A network folder "\\server\share\..." is a full path: taken when the share answers, else refused for
+// the share, before anything is written.
+TEST(InstallDirCheck, NetworkFoldersAreTakenWhenTheShareAnswers) {
+  TempRoot root;
+  const std::string unreachable =
+      "Setup cannot reach the network folder \\\\nowhere\\none: the computer or the shared folder is not "
+      "there, or you may not use it.\r\r" +
+      kFullPath;
+  struct Case {
+    std::string typed;
+    std::string message;
+  } cases[] = {
+      {"\\\\nowhere\\none\\Vantiro", unreachable},
+      {"//nowhere/none/Vantiro",
+       "Setup cannot reach the network folder //nowhere/none: the computer or the "
+       "shared folder is not there, or you may not use it.\r\r" +
+           kFullPath},
+      {"\\\\nowhere\\none\\con", Reserved("con")},  // what the text says comes first
+      {"\\\\nowhere\\none\\a|b", kForbidden},
+  };
+  for (const auto& c : cases) EXPECT_EQ(setup::InstallDirProblem(c.typed), c.message) << c.typed;
+}
+
+// A drive letter missing from the drives but recorded as the person's mapped network drive is one that
+// setup cannot see (an elevated program does not see the person's mappings), not one the computer lacks:
+// the message says so and offers the network path instead.
+TEST(InstallDirCheck, ADriveMappedForThePersonButNotSeenIsSaidSo) {
+  TempRoot root;
+  auto map = [](const char* letter, const char* remote) {
+    win::HKEY key = nullptr;
+    ASSERT_EQ(win::RegCreateKeyExA(win::HKEY_CURRENT_USER, std::string("Network\\") + letter,
+                                   win::KEY_ALL_ACCESS, &key, nullptr),
+              win::ERROR_SUCCESS);
+    if (remote) {
+      std::string data = std::string(remote) + '\0';
+      win::RegSetValueExA(key, "RemotePath", win::REG_SZ, reinterpret_cast<const win::BYTE*>(data.data()),
+                          static_cast<win::DWORD>(data.size()));
+    }
+    win::RegCloseKey(key);
+  };
+  map("Q", "\\\\fileserver\\products");
+  map("P", nullptr);
+  struct Case {
+    std::string typed;
+    std::string message;
+  } cases[] = {
+      {"Q:\\Vantiro",
+       "Setup cannot see drive Q:, a network drive mapped for you (\\\\fileserver\\products): setup may be "
+       "running as administrator, which does not see the drives you mapped.\r\rPlease enter the folder's "
+       "network path instead, such as \\\\fileserver\\products\\Vantiro."},
+      {"p:\\Vantiro",
+       "Setup cannot see drive P:, a network drive mapped for you: setup may be running as administrator, "
+       "which does not see the drives you mapped.\r\rPlease enter the folder's network path instead, such "
+       "as \\\\server\\share\\Vantiro."},
+      {"O:\\Vantiro", NoDrive('O')},
+  };
+  for (const auto& c : cases) EXPECT_EQ(setup::InstallDirProblem(c.typed), c.message) << c.typed;
 }
 
 TEST(InstallDirCheck, AQuestionMarkLeftByALostCharacterIsNotNamedAsTyped) {

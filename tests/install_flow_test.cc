@@ -8,11 +8,16 @@
 #include <functional>
 
 #include "setup/Unit1.h"
+#include "setup/Unit3.h"
 #include "setup/unit2.h"
 #include "support/installer_harness.h"
+#include "support/lnk_reader.h"
 #include "support/loopback_server.h"
 #include "support/registry_reader.h"
+#include "win/posix/system_root.h"
 #include "win/process.h"
+#include "win/registry.h"
+#include "win/system_root.h"
 
 namespace {
 
@@ -21,6 +26,11 @@ using testing_support::InstallerHarness;
 using testing_support::kCopyFailedText;
 using testing_support::kInstalledNames;
 using testing_support::TempRoot;
+
+void ExpectSourceWholeIn(const InstallerHarness& run) {
+  for (const auto& [name, content] : InstallerHarness::ProductFiles())
+    EXPECT_EQ(TempRoot::ReadFile(run.source + "/" + name), content) << name;
+}
 
 struct InstallFlow : ::testing::Test {
   InstallerHarness h;
@@ -246,6 +256,154 @@ TEST_F(InstallFlow, OtherFilesThatCannotBeCopiedAreNamedAndKeepTheirSource) {
     }
     EXPECT_EQ(TempRoot::ReadFile(run.root.drive_c() + "/Program Files/Vantiro/vantro.exe"),
               Content("vantro.exe"));
+  }
+}
+
+// What the person is told of the Uninstall entry and shortcut is what the system holds afterwards: an
+// uninstaller neither shipped nor in the Windows folder is said to be missing; an earlier one still there
+// keeps the entry and shortcut working and is not called missing; the records of an earlier installation
+// that name an uninstaller no longer there are said to stay.
+TEST_F(InstallFlow, WhatIsSaidOfTheUninstallerIsSo) {
+  const std::string kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantiro";
+  const std::string kStill = ".\r\rThey are still in C:\\Temp\\Setup, the folder setup was started from.";
+  struct Case {
+    const char* name;
+    bool shipped;              // else not in the product folder
+    bool copy_fails;           // its source is a folder
+    bool earlier_uninstaller;  // C:\windows\uninst1.exe before the run
+    bool earlier_records;      // the Uninstall entry and Uninstall.lnk before the run
+    std::string message;       // "" for no message
+    bool entry_and_link;       // afterwards
+  } cases[] = {
+      {"not shipped, none in the Windows folder", false, false, false, false,
+       "The uninstaller uninst1.exe is neither in C:\\Temp\\Setup nor in C:\\windows, so Vantiro gets no "
+       "Uninstall entry and no Uninstall shortcut.",
+       false},
+      {"not shipped, an earlier one in use", false, false, true, true, "", true},
+      {"its copy fails, an earlier one in use", true, true, true, true,
+       "These files could not be installed: uninst1.exe" + kStill +
+           "\r\rThe uninstaller already in C:\\windows stays, and Vantiro's Uninstall entry and Uninstall "
+           "shortcut name it.",
+       true},
+      {"not shipped, the earlier records name one that is gone", false, false, false, true,
+       "The uninstaller uninst1.exe is neither in C:\\Temp\\Setup nor in C:\\windows, so Vantiro gets no new "
+       "Uninstall records: the Uninstall entry and the Uninstall shortcut of an earlier installation stay as "
+       "they were, naming C:\\windows\\uninst1.exe, which is not there.",
+       true},
+      {"its copy fails, none there", true, true, false, false,
+       "These files could not be installed: uninst1.exe" + kStill + testing_support::kNoUninstallerText,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallerHarness run;
+    const std::string menu =
+        run.root.drive_c() + "/users/" + win::ProfileUserName() + "/Start Menu/Programs/Vantiro";
+    if (!c.shipped || c.copy_fails) fs::remove(run.source + "/uninst1.exe");
+    if (c.copy_fails) fs::create_directories(run.source + "/uninst1.exe/inside");
+    if (c.earlier_uninstaller) TempRoot::WriteFile(run.root.drive_c() + "/windows/uninst1.exe", "earlier");
+    if (c.earlier_records) {
+      win::HKEY key = nullptr;
+      ASSERT_EQ(
+          win::RegCreateKeyExA(win::HKEY_LOCAL_MACHINE, kUninstallKey, win::KEY_ALL_ACCESS, &key, nullptr),
+          win::ERROR_SUCCESS);
+      const std::string data = "C:\\windows\\uninst1.exe";
+      win::RegSetValueExA(key, "UninstallString", win::REG_SZ,
+                          reinterpret_cast<const win::BYTE*>(data.c_str()),
+                          static_cast<win::DWORD>(data.size() + 1));
+      win::RegCloseKey(key);
+      TempRoot::WriteFile(menu + "/Uninstall.lnk", "earlier link");
+    }
+    run.InstallWithEmail("");
+    if (!c.message.empty()) run.AnswerBox();
+    run.ExitWith(false, false);
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_FALSE(setup::InstallFailed);
+    if (c.message.empty()) {
+      EXPECT_TRUE(run.boxes.empty()) << run.boxes[0].text;
+    } else {
+      ASSERT_EQ(run.boxes.size(), 1u);
+      EXPECT_EQ(run.boxes[0].text, c.message);
+    }
+    auto command = testing_support::ReadRegValue(win::HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString");
+    EXPECT_EQ(command.has_value(), c.entry_and_link);
+    if (command) {
+      EXPECT_EQ(command->text(), "C:\\windows\\uninst1.exe");
+    }
+    EXPECT_EQ(TempRoot::Exists(menu + "/Uninstall.lnk"), c.entry_and_link);
+  }
+}
+
+// "/" separates as "\\" does: typed throughout "Install to:", every step of the installation takes it.
+// The product key keeps the text as typed; the files, the uninstall entry and the shortcuts land where
+// the same path with backslashes would put them.
+TEST_F(InstallFlow, SlashesInTheFolderWorkForEveryStep) {
+  const std::string typed = "C:/Program Files/Vantiro";
+  const std::string profile = h.root.drive_c() + "/users/" + win::ProfileUserName();
+  h.AgreeWhenShown();
+  h.Click([] { return setup::Form1->CheckBox1; });  // the desktop icon too
+  h.Type([] { return setup::Form1->Edit1; }, typed);
+  h.Click([] { return setup::Form1->BitBtn3; });
+  h.Click([] { return setup::Form1->BitBtn5; });
+  h.ExitWith(false, false);
+  EXPECT_EQ(h.Run(), 0);
+  EXPECT_TRUE(h.boxes.empty());
+  ExpectInstalledIn(h.root.drive_c() + "/Program Files/Vantiro");
+  ExpectSourceEmptied();
+  auto installdir = testing_support::ReadRegValue(win::HKEY_LOCAL_MACHINE, "Software\\vnta", "installdir");
+  ASSERT_TRUE(installdir);
+  EXPECT_EQ(installdir->text(), typed);
+  auto command = testing_support::ReadRegValue(
+      win::HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantiro",
+      "UninstallString");
+  ASSERT_TRUE(command);
+  EXPECT_EQ(command->text(), "C:\\windows\\uninst1.exe");
+  if (!testing_support::HaveLnkinfo()) GTEST_SKIP() << "reads shortcuts back with lnkinfo, not installed";
+  const std::string menu = profile + "/Start Menu/Programs/Vantiro";
+  for (const auto& [link, target] :
+       std::vector<std::pair<std::string, std::string>>{{profile + "/Desktop/Vantiro.lnk", "vantro.exe"},
+                                                        {menu + "/Vantiro.lnk", "vantro.exe"},
+                                                        {menu + "/vnhelp.lnk", "vnhelp.doc"},
+                                                        {menu + "/ReadMe.lnk", "readme.txt"}})
+    EXPECT_EQ(testing_support::LnkLocalPath(link), "C:\\Program Files\\Vantiro\\" + target) << link;
+}
+
+// Escape is no button's key: on the options page and on the sign-up panel, wherever the focus is, it
+// presses nothing, and the page stays as it was.
+TEST(Keys, EscapePressesNothingOnTheOptionsPageOrTheSignUpPanel) {
+  struct Case {
+    const char* where;
+    bool sign_up;  // on the sign-up panel, else the options page
+    std::function<ui::TWinControl*()> focus;
+  } cases[] = {
+      {"options page, the folder field", false, [] { return setup::Form1->Edit1; }},
+      {"options page, Install", false, [] { return setup::Form1->BitBtn3; }},
+      {"options page, Quit", false, [] { return setup::Form1->BitBtn2; }},
+      {"sign-up panel, the address", true, [] { return setup::Form1->Edit2; }},
+      {"sign-up panel, OK", true, [] { return setup::Form1->BitBtn4; }},
+      {"sign-up panel, Skip", true, [] { return setup::Form1->BitBtn5; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    InstallerHarness run;
+    run.AgreeWhenShown();
+    if (c.sign_up) run.Click([] { return setup::Form1->BitBtn3; });
+    run.backend.Then([&] {
+      c.focus()->SetFocus();
+      ui::HeadlessBackend::Press(setup::Form1, ui::Key::Escape);
+    });
+    bool unchanged = false;
+    run.backend.Then([&] {
+      unchanged = setup::Form1->Visible() && setup::Form1->Panel3->Visible() == c.sign_up &&
+                  !setup::Form1->Panel1->Visible() && !setup::Form1->Panel4->Visible() &&
+                  !testing_support::OpenMessageBox() && !setup::Form3->Visible();
+      ui::HeadlessBackend::CloseBox(setup::Form1);
+    });
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_TRUE(unchanged);
+    EXPECT_TRUE(run.backend.ScriptDone());
+    EXPECT_TRUE(setup::InstallDir.empty()) << "nothing installed";
+    ExpectSourceWholeIn(run);
   }
 }
 

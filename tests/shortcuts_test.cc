@@ -14,6 +14,7 @@
 #include "win/com.h"
 #include "win/posix/system_root.h"
 #include "win/registry.h"
+#include "win/shell_link.h"
 #include "win/system_root.h"
 
 namespace {
@@ -214,6 +215,48 @@ TEST_F(Shortcuts, ObjectThatCannotBeCreatedShowsTheErrorAndKeepsTheFiles) {
   EXPECT_TRUE(TempRoot::Exists(h.root.drive_c() + "/Program Files/Vantiro/readme.txt"));
   EXPECT_FALSE(TempRoot::Exists(desktop + "/Vantiro.lnk"));
   EXPECT_FALSE(TempRoot::Exists(menu));
+}
+
+// A shortcut is given its target and nothing else: no arguments, working folder, description or icon,
+// and the normal show command, as the file itself holds them.
+TEST_F(Shortcuts, EachSetsOnlyItsTarget) {
+  Install(true, true);
+  h.ExitWith(false, false);
+  ASSERT_EQ(h.Run(), 0);
+  for (const std::string& link : {desktop + "/Vantiro.lnk", menu + "/Vantiro.lnk", menu + "/vnhelp.lnk",
+                                  menu + "/ReadMe.lnk", menu + "/Uninstall.lnk"}) {
+    SCOPED_TRACE(link);
+    win::ShellLinkData data;
+    std::string why;
+    ASSERT_TRUE(win::ParseShellLink(TempRoot::ReadFile(link), data, &why)) << why;
+    EXPECT_FALSE(data.local_base_path.empty());
+    EXPECT_TRUE(data.arguments.empty());
+    EXPECT_TRUE(data.working_dir.empty());
+    EXPECT_TRUE(data.name.empty()) << "no description";
+    EXPECT_TRUE(data.icon_location.empty());
+    EXPECT_EQ(data.icon_index, 0);
+    EXPECT_EQ(data.show_command, 1u) << "SW_SHOWNORMAL";
+    EXPECT_EQ(data.hot_key, 0u);
+  }
+}
+
+// The product shortcut is saved as vantro.lnk and renamed; when the old Vantiro.lnk cannot be removed
+// (here a folder of that name, not empty), the rename fails without a word and vantro.lnk stays, a
+// working shortcut, beside what was there.
+TEST_F(Shortcuts, ARenameThatFailsKeepsTheProductShortcutAsVantroLnk) {
+  if (!HaveLnkinfo()) GTEST_SKIP() << kNoLnkinfo;
+  for (const std::string& folder : {desktop, menu})
+    TempRoot::WriteFile(folder + "/Vantiro.lnk/inside", "kept");
+  Install(true, true);
+  h.ExitWith(false, false);
+  ASSERT_EQ(h.Run(), 0);
+  EXPECT_TRUE(h.boxes.empty());
+  for (const std::string& folder : {desktop, menu}) {
+    SCOPED_TRACE(folder);
+    EXPECT_EQ(LnkLocalPath(folder + "/vantro.lnk"), "C:\\Program Files\\Vantiro\\vantro.exe");
+    EXPECT_EQ(TempRoot::ReadFile(folder + "/Vantiro.lnk/inside"), "kept");
+  }
+  EXPECT_EQ(LnkLocalPath(menu + "/ReadMe.lnk"), "C:\\Program Files\\Vantiro\\readme.txt");
 }
 
 TEST(LinkNames, FilePartTakesWhatFollowsTheLastBackslash) {

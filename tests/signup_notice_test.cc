@@ -16,6 +16,7 @@
 #include "support/loopback_server.h"
 #include "support/scoped_env.h"
 #include "ui/application.h"
+#include "win/winsock.h"
 
 namespace {
 
@@ -85,6 +86,27 @@ TEST(SignUpNotice, RefusedConnectionIsSilentAndTheInstallationCompletes) {
   EXPECT_TRUE(completed);
   EXPECT_TRUE(h.boxes.empty());
   EXPECT_FALSE(testing_support::OpenMessageBox());
+}
+
+// The sign-up server's name does not resolve (not in the hosts file, and the system's lookup answers
+// nothing): nothing is sent, nothing is shown, and the installation completes.
+TEST(SignUpNotice, ANameThatDoesNotResolveSendsNothingAndShowsNothing) {
+  LoopbackServer elsewhere("127.0.0.63", 9000);  // where a made-up answer would send it
+  InstallerHarness h;
+  h.SetHostsEntry("127.0.0.63", "another.vantiro.example");
+  win::ResolveNoNameForTests(true);
+  h.InstallWithEmail("someone@example.org");
+  bool completed = false;
+  h.backend.When([] { return setup::Form1->Panel2->Visible(); }, [&] { completed = true; });
+  h.ExitWith(false, false);
+  const int code = h.Run();
+  win::ResolveNoNameForTests(false);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(completed);
+  EXPECT_TRUE(h.boxes.empty());
+  EXPECT_FALSE(testing_support::OpenMessageBox());
+  EXPECT_FALSE(elsewhere.ConnectionPending());
+  EXPECT_TRUE(TempRoot::Exists(h.root.drive_c() + "/Program Files/Vantiro/vantro.exe"));
 }
 
 // The installation stops on an error (a folder stands where the program should go): the notice still

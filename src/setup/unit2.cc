@@ -9,6 +9,7 @@
 #include "ui/application.h"
 #include "win/codepage.h"
 #include "win/files.h"
+#include "win/registry.h"
 
 namespace setup {
 
@@ -33,15 +34,50 @@ const char kCopyFailedMessage[] =
     "There was an error installing Vantiro.\r\rBe sure that you have closed any previous version of "
     "Vantiro that is running on your system and that you have adequate drive space.";
 
+// SourceDir without its trailing backslash; a drive's root keeps it.
+std::string SourceFolder() {
+  return SourceDir.size() > 3 ? SourceDir.substr(0, SourceDir.size() - 1) : SourceDir;
+}
+
 // Files the product folder still holds because their copy failed, named to the person.
-std::string NotInstalledMessage(const std::string& names, bool no_uninstaller) {
-  // SourceDir ends in a backslash; a drive's root keeps it.
-  std::string folder = SourceDir.size() > 3 ? SourceDir.substr(0, SourceDir.size() - 1) : SourceDir;
-  std::string text = "These files could not be installed: " + names + ".\r\rThey are still in " + folder +
-                     ", the folder setup was started from.";
-  if (no_uninstaller)
-    text += "\r\rWithout the uninstaller, Vantiro gets no Uninstall entry and no Uninstall shortcut.";
-  return text;
+std::string NotInstalledMessage(const std::string& names) {
+  return "These files could not be installed: " + names + ".\r\rThey are still in " + SourceFolder() +
+         ", the folder setup was started from.";
+}
+
+const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantiro";
+
+bool IsFile(const std::string& path) {
+  const win::DWORD attributes = win::GetFileAttributesA(path);
+  return attributes != win::INVALID_FILE_ATTRIBUTES && !(attributes & win::FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// What the person is told of the Uninstall entry and shortcut when this run could not place the
+// uninstaller: each sentence true of what the system holds now. `failed`: its copy failed (else it was
+// neither in the product folder nor recorded as moved). "" when nothing needs saying.
+std::string UninstallerMessage(bool failed, const std::string& uninstaller) {
+  if (IsFile(uninstaller)) {
+    // An earlier installation's uninstaller is there: the entry and shortcut name it, and work.
+    if (!failed) return "";
+    return "The uninstaller already in " + UninstallerDir + " stays, and Vantiro's Uninstall entry" +
+           (AddStartMenuLinks ? " and Uninstall shortcut name it." : " names it.");
+  }
+  win::HKEY key = nullptr;
+  const bool earlier_entry =
+      win::RegOpenKeyExA(win::HKEY_LOCAL_MACHINE, kUninstallKey, win::KEY_READ, &key) == win::ERROR_SUCCESS;
+  if (key) win::RegCloseKey(key);
+  const bool earlier_link = IsFile(StartMenuDir + "\\programs\\Vantiro\\Uninstall.lnk");
+  std::string text = failed ? "Without the uninstaller, "
+                            : "The uninstaller " + std::string(kUninstaller) + " is neither in " +
+                                  SourceFolder() + " nor in " + UninstallerDir + ", so ";
+  if (!earlier_entry && !earlier_link)
+    return text + "Vantiro gets no Uninstall entry and no Uninstall shortcut.";
+  const char* earlier = earlier_entry && earlier_link ? "the Uninstall entry and the Uninstall shortcut"
+                        : earlier_entry               ? "the Uninstall entry"
+                                                      : "the Uninstall shortcut";
+  return text + "Vantiro gets no new Uninstall records: " + earlier + " of an earlier installation " +
+         (earlier_entry && earlier_link ? "stay as they were" : "stays as it was") + ", naming " +
+         uninstaller + ", which is not there.";
 }
 
 // The old document, not shipped any more: removed once the new main program is in place.
@@ -77,10 +113,11 @@ std::vector<ShippedTarget> OwnTargets() {
 // copy of the main program.
 void createinstalldir() {
   if (!win::CreateDirectoryA(InstallDir, nullptr)) {
-    // By characters: on a double-byte code page a trail byte may have the backslash's code.
+    // By characters: on a double-byte code page a trail byte may have the backslash's code. Windows
+    // takes "/" for "\\", and so does the walk.
     for (size_t k = 0, next; k + 1 < InstallDir.size(); k = next) {
       next = win::CharNext(InstallDir, k);
-      if (next == k + 1 && InstallDir[k] == '\\' && k > 0)
+      if (next == k + 1 && (InstallDir[k] == '\\' || InstallDir[k] == '/') && k > 0)
         win::CreateDirectoryA(InstallDir.substr(0, k), nullptr);
     }
   }
@@ -209,10 +246,14 @@ void installfiles() {
   for (const char* name : kProductFiles) copyother(name, InstallTarget(name));
   const std::string uninstaller = UninstallerDir + "\\" + kUninstaller;
   Placed uninstaller_placed = copyother(kUninstaller, uninstaller);
-  // The Uninstall entry and link point at the uninstaller: only when it is there.
-  UninstallerPlaced = uninstaller_placed == Placed::kArrived || uninstaller_placed == Placed::kInPlace ||
-                      (uninstaller_placed == Placed::kMissing &&
-                       win::GetFileAttributesA(uninstaller) != win::INVALID_FILE_ATTRIBUTES);
+  // The Uninstall entry and link point at the uninstaller: only when it is there, this run's or (its
+  // copy failed, or it was not shipped) an earlier installation's.
+  UninstallerPlaced =
+      uninstaller_placed == Placed::kArrived || uninstaller_placed == Placed::kInPlace || IsFile(uninstaller);
+  const std::string uninstaller_message =
+      uninstaller_placed == Placed::kFailed || uninstaller_placed == Placed::kMissing
+          ? UninstallerMessage(uninstaller_placed == Placed::kFailed, uninstaller)
+          : "";
 
   // Repaints and the sign-up connection's notifications run here.
   Application->ProcessMessages();
@@ -220,12 +261,13 @@ void installfiles() {
   removesources(transfer);
   MoveFinished = not_installed.empty();
   transfer_lock.Release();
-  if (!not_installed.empty()) {
-    bool record_kept = transfer.saved ||
-                       (transfer.record.found() == MoveRecord::Found::kTrusted && !transfer.record.empty());
-    Application->MessageBox(NotInstalledMessage(not_installed, uninstaller_placed == Placed::kFailed) +
-                                (record_kept ? kRecordKeptNote : ""),
-                            Application->Title, ui::MB_OK);
+  if (!not_installed.empty() || !uninstaller_message.empty()) {
+    const bool record_kept =
+        transfer.saved || (transfer.record.found() == MoveRecord::Found::kTrusted && !transfer.record.empty());
+    std::string text = not_installed.empty() ? "" : NotInstalledMessage(not_installed);
+    if (!not_installed.empty() && record_kept) text += kRecordKeptNote;  // "That folder": the product folder
+    if (!uninstaller_message.empty()) text += (text.empty() ? "" : "\r\r") + uninstaller_message;
+    Application->MessageBox(text, Application->Title, ui::MB_OK);
   }
 
   LinkTarget = InstallTarget(kMainExecutable);

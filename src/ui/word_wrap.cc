@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/text_lines.h"
+#include "win/codepage.h"
 
 namespace ui {
 
@@ -47,6 +48,43 @@ std::vector<std::string> WrapText(std::string_view text, int limit,
   if (limit <= 0) return lines;
   std::vector<std::string> out;
   for (const std::string& line : lines) WrapLine(line, limit, width, out);
+  return out;
+}
+
+std::string BreakLongWords(std::string_view text, int limit,
+                           const std::function<int(std::string_view)>& width, std::string_view line_break) {
+  auto is_gap = [](char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; };
+  std::string out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    if (is_gap(text[pos])) {
+      out += text[pos++];
+      continue;
+    }
+    size_t end = pos;
+    while (end < text.size() && !is_gap(text[end])) end = win::CharNext(text, end);
+    std::string_view word = text.substr(pos, end - pos);
+    size_t start = 0;
+    while (width(word.substr(start)) > limit) {
+      size_t fits = win::CharNext(word, start);  // at least one character
+      size_t good_break = 0;                     // just after a "\\" or "-" in the latter half
+      for (size_t next; fits < word.size(); fits = next) {
+        next = win::CharNext(word, fits);
+        if (width(word.substr(start, next - start)) > limit) break;
+      }
+      for (size_t i = start, next; i < fits; i = next) {
+        next = win::CharNext(word, i);
+        if (next == i + 1 && (word[i] == '\\' || word[i] == '-') && 2 * (next - start) > fits - start)
+          good_break = next;
+      }
+      const size_t cut = good_break && good_break < fits ? good_break : fits;
+      out.append(word.substr(start, cut - start));
+      out += line_break;
+      start = cut;
+    }
+    out.append(word.substr(start));
+    pos = end;
+  }
   return out;
 }
 

@@ -16,4 +16,14 @@ namespace ui {
 std::vector<std::string> WrapText(std::string_view text, int limit,
                                   const std::function<int(std::string_view)>& width);
 
+// `text` with a line break ("\n") put inside each word (a run between spaces and line breaks) wider than
+// `limit`, for a box that wraps only between words (the system's message box): a path with one very
+// long folder name would make it wider than the screen. A word is broken after the last "\\" or "-" that
+// fits in the latter half of the line, else after as many characters as fit (at least one); characters
+// of the code page stay whole. Everything else is left to the box. `line_break` is what is put in
+// ("\n", or "\r\n" for a box that wants both).
+std::string BreakLongWords(std::string_view text, int limit,
+                           const std::function<int(std::string_view)>& width,
+                           std::string_view line_break = "\n");
+
 }  // namespace ui

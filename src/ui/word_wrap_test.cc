@@ -44,5 +44,24 @@ TEST(WrapText, BreaksAtLineEndsAndBetweenWordsAndInsideWordsWiderThanALine) {
     EXPECT_EQ(WrapText(c.text, c.limit, Width), c.lines) << "\"" << c.text << "\" in " << c.limit;
 }
 
+// For a box that wraps only between words: a word wider than the limit gets line breaks of its own,
+// after a separator in the latter half of the line when there is one; everything else stays as written.
+TEST(BreakLongWords, BreaksOnlyWordsWiderThanTheLimit) {
+  struct Case {
+    const char* text;
+    int limit;
+    const char* broken;
+  } cases[] = {
+      {"the quick brown fox", 5, "the quick brown fox"},        // no word wider: the box wraps between them
+      {"C:\\abcdefghijklmnop", 8, "C:\\abcde\nfghijklm\nnop"},  // the backslash is in the first half
+      {"in C:\\Program\\abcdefghijkl.", 11, "in C:\\Program\\\nabcdefghijk\nl."},
+      {"ab-cdefgh-ijk", 6, "ab-cde\nfgh-\nijk"},
+      {"WWWW x", 4, "W\nW\nW\nW x"},  // a character wider than the limit still goes, one to a line
+      {"one\r\rtwo abcdefgh\r\rthr", 4, "one\r\rtwo abcd\nefgh\r\rthr"},
+      {"", 4, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BreakLongWords(c.text, c.limit, Width), c.broken) << c.text;
+}
+
 }  // namespace
 }  // namespace ui

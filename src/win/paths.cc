@@ -32,6 +32,29 @@ std::vector<std::string> PathComponents(const std::string& path) {
   return parts;
 }
 
+std::size_t RootLength(std::string_view path) {
+  auto separator = [&](std::size_t at) { return at < path.size() && (path[at] == '\\' || path[at] == '/'); };
+  if (path.size() >= 2 && path[1] == ':' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
+    return separator(2) ? 3 : 2;
+  if (!separator(0) || !separator(1)) return 0;
+  // "\\server\share": two names, each ended by a separator (by characters: a trail byte never is one).
+  std::size_t at = 2;
+  for (int name = 0; name < 2; ++name) {
+    const std::size_t start = at;
+    while (at < path.size()) {
+      std::size_t next = CharNext(path, at);
+      if (IsSeparatorAt(path, at, next)) break;
+      at = next;
+    }
+    const std::string_view part = path.substr(start, at - start);
+    if (part.empty() || (name == 0 && (part == "." || part == "?"))) return 0;
+    if (name == 0 && at == path.size()) return 0;  // a server without a share
+    if (at < path.size()) ++at;                    // the separator after the name
+  }
+  return at;
+}
+
 bool IsForbiddenInName(unsigned char c) {
   return c < 0x20 || (c != 0 && std::strchr("<>:\"|?*", c) != nullptr);
 }

@@ -12,17 +12,25 @@
 
 namespace win {
 
-// Resolves `path` to a full Windows path "X:\a\b" (drive letter upper-case, "\" separators, no "." or
-// ".." components, ".." clamped at the drive root, no trailing backslash except at a root). Accepts
-// absolute ("C:\a"), drive-relative ("C:a", "C:" = that drive's current directory), root-relative
-// ("\a", on the current drive) and relative paths; "/" separates like "\". Fails (false, last error
-// ERROR_INVALID_NAME) for an empty path, a UNC path or characters Windows forbids in names.
+// Resolves `path` to a full Windows path "X:\a\b" or "\\server\share\a\b" (drive letter upper-case,
+// "\" separators, no "." or ".." components, ".." clamped at the root, no trailing backslash except at
+// a root: "C:\", "\\server\share\"). Accepts absolute ("C:\a"), network ("\\server\share\a"),
+// drive-relative ("C:a", "C:" = that drive's current directory), root-relative ("\a", on the current
+// drive) and relative paths; "/" separates like "\". Fails (false, last error ERROR_INVALID_NAME) for an
+// empty path, a device path ("\\.\x", "\\?\x"), two separators without a server and a share, or
+// characters Windows forbids in names.
 bool GetFullPathName(const std::string& path, std::string& full);
 
 // The names between the separators ("\\" or "/") of a Windows path, empty ones left out, nothing
 // resolved: "C:\\a\\\\b\\" gives {"C:", "a", "b"}. Like every walk of a path here it goes by the code page's
 // characters (win/codepage.h), so the trail byte of a two-byte character never separates.
 std::vector<std::string> PathComponents(const std::string& path);
+
+// The length of the root that starts `path`: 3 for "X:\" (2 for a bare "X:"); for a network path, the
+// server and the share with the separators before them and the one after the share, if any
+// ("\\server\share\a" gives 15). 0 when `path` starts with neither, or with a device path ("\\.\",
+// "\\?\"). Any separator may be "/".
+std::size_t RootLength(std::string_view path);
 
 // True for a character Windows forbids in a name: control characters and < > : " | ? * (the
 // separators "\\" and "/" are the path's own).

@@ -51,6 +51,11 @@ TEST_F(PathsTest, FullPathsResolveAgainstTheCurrentDirectories) {
       {"c:x", "C:\\work\\sub\\x"},
       {"D:", "D:\\"},          // a drive never visited: its root
       {"Q:\\any", "Q:\\any"},  // no disk access: an unmapped drive resolves too
+      // Network paths: the share is the root, whichever separators are typed.
+      {"\\\\server\\share\\a\\.\\b\\..\\c", "\\\\server\\share\\a\\c"},
+      {"//Server/Share/Vantiro/", "\\\\Server\\Share\\Vantiro"},
+      {"\\\\server/share", "\\\\server\\share\\"},
+      {"\\\\server\\share\\..\\..\\x", "\\\\server\\share\\x"},
   };
   for (const auto& c : cases) {
     std::string full;
@@ -84,8 +89,13 @@ TEST_F(PathsTest, ForbiddenNamesFailWithInvalidName) {
                                "a?b",
                                "C:\\a*",
                                std::string("C:\\a\x01"),
-                               "\\\\server\\share",
-                               "//server/share"};
+                               "\\\\server",  // a server without a share
+                               "\\\\server\\",
+                               "\\\\\\share",
+                               "\\\\.\\COM1",  // device paths
+                               "//./C:/x",
+                               "\\\\?\\C:\\x",
+                               "\\\\server\\sh|are"};
   for (const auto& path : cases) {
     std::string out = "untouched";
     SetLastError(0);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "win/paths.h"
+
 namespace win {
 namespace {
 
@@ -81,7 +83,47 @@ std::string BuildVolumeId(const ShellLinkData& data) {
   return v;
 }
 
+constexpr std::size_t kNetworkLinkHeaderSize = 0x14;
+
+// The length of "\\\\server\\share\\" when `target` is a file or folder on a share written with
+// backslashes (as a full path is), so that the share and the rest join back into exactly `target`; else 0.
+std::size_t ShareRootLength(std::string_view target) {
+  const std::size_t root = RootLength(target);
+  if (root <= 3 || target[1] == ':' || root >= target.size()) return 0;
+  if (target.substr(0, root).find('/') != std::string_view::npos) return 0;
+  return root;
+}
+
+// A target on a network share ("\\\\server\\share\\rest") is recorded as Windows records it: the share
+// in a CommonNetworkRelativeLink and the rest as the common path suffix, with no volume.
+std::string BuildNetworkLinkInfo(const ShellLinkData& data, std::size_t root) {
+  const std::string share = data.local_base_path.substr(0, root - 1);
+  const std::string suffix = data.local_base_path.substr(root);
+  std::string network;
+  Put32(network, static_cast<std::uint32_t>(kNetworkLinkHeaderSize + share.size() + 1));
+  Put32(network, 0);                       // no device name, no provider type
+  Put32(network, kNetworkLinkHeaderSize);  // NetNameOffset
+  Put32(network, 0);                       // DeviceNameOffset
+  Put32(network, 0);                       // NetworkProviderType: not valid (flags)
+  network += share;
+  network += '\0';
+  const std::size_t suffix_offset = kLinkInfoHeaderSize + network.size();
+  std::string info;
+  Put32(info, static_cast<std::uint32_t>(suffix_offset + suffix.size() + 1));
+  Put32(info, kLinkInfoHeaderSize);
+  Put32(info, kCommonNetworkRelativeLinkAndPathSuffix);
+  Put32(info, 0);  // VolumeIDOffset: none
+  Put32(info, 0);  // LocalBasePathOffset: none
+  Put32(info, kLinkInfoHeaderSize);
+  Put32(info, static_cast<std::uint32_t>(suffix_offset));
+  info += network;
+  info += suffix;
+  info += '\0';
+  return info;
+}
+
 std::string BuildLinkInfo(const ShellLinkData& data) {
+  if (const std::size_t root = ShareRootLength(data.local_base_path)) return BuildNetworkLinkInfo(data, root);
   std::string volume = BuildVolumeId(data);
   std::size_t local_base_path_offset = kLinkInfoHeaderSize + volume.size();
   std::size_t suffix_offset = local_base_path_offset + data.local_base_path.size() + 1;
@@ -143,13 +185,29 @@ bool ParseLinkInfo(std::string_view info, ShellLinkData& data, std::string* why)
   }
   if (flags & kCommonNetworkRelativeLinkAndPathSuffix) {
     std::uint32_t network_offset = Get32(info, 20);
-    if (network_offset < header_size || network_offset >= info.size())
+    if (network_offset < header_size || network_offset >= info.size() ||
+        info.size() - network_offset < kNetworkLinkHeaderSize)
       return Fail(why, "CommonNetworkRelativeLink lies outside LinkInfo");
+    std::uint32_t size = Get32(info, network_offset);
+    if (size < kNetworkLinkHeaderSize || size > info.size() - network_offset)
+      return Fail(why, "CommonNetworkRelativeLink size is out of range");
+    std::string_view network = info.substr(network_offset, size);
+    std::string share, suffix;
+    if (!CString(network, Get32(network, 8), share))
+      return Fail(why, "NetName lies outside CommonNetworkRelativeLink or has no terminator");
+    // The target is read from the share only when no local path gave it.
+    if (!(flags & kVolumeIdAndLocalBasePath)) {
+      if (!CString(info, Get32(info, 24), suffix))
+        return Fail(why, "CommonPathSuffix lies outside LinkInfo or has no terminator");
+      data.local_base_path = suffix.empty() ? share : share + "\\" + suffix;
+    }
   }
   return true;
 }
 
 }  // namespace
+
+bool RecordedOnShare(std::string_view target) { return ShareRootLength(target) != 0; }
 
 std::string BuildShellLink(const ShellLinkData& data) {
   DWORD flags = SLDF_UNICODE;

@@ -27,7 +27,8 @@ enum : DWORD {
 
 // What a shortcut holds. Times are FILETIMEs (100 ns since 1601), 0 when unknown.
 struct ShellLinkData {
-  std::string local_base_path;  // the target, code-page bytes; empty: no LinkInfo
+  std::string local_base_path;  // the target, code-page bytes ("\\\\server\\share\\..." on a share); empty:
+                                // no LinkInfo
   DWORD file_attributes = 0;    // the target's, when it was known
   std::uint64_t creation_time = 0;
   std::uint64_t access_time = 0;
@@ -51,13 +52,17 @@ struct ShellLinkData {
 // Longest string StringData can hold (its count is 16 bits).
 constexpr std::size_t kMaxShellLinkString = 0xFFFF;
 
+// True when a link to `target` records it as Windows records a file on a share ("\\\\server\\share\\rest",
+// backslashes only): the share in a network link, the rest as the path's suffix, and no volume.
+bool RecordedOnShare(std::string_view target);
+
 // The file's bytes. Strings longer than kMaxShellLinkString are cut to it; callers check first.
 std::string BuildShellLink(const ShellLinkData& data);
 
 // Reads `bytes` into `data`. False, with the reason in `*why` (when given), for anything that is not a
 // well-formed shell link: short or oversized structures, offsets outside their structure, strings
-// without their terminator, a missing terminal block. An ID list and extra data blocks are skipped;
-// a network location is not read (local_base_path stays empty).
+// without their terminator, a missing terminal block. An ID list and extra data blocks are skipped; a
+// target on a share is read back as "\\\\server\\share\\rest".
 bool ParseShellLink(std::string_view bytes, ShellLinkData& data, std::string* why);
 
 }  // namespace win

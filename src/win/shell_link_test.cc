@@ -100,6 +100,30 @@ TEST(ShellLinkBytes, RoundTripsEverythingTheBuilderWrites) {
   EXPECT_EQ(back.icon_location, data.icon_location);
 }
 
+// A target on a network share is kept as Windows keeps it: the share as the network link's name and the
+// rest as the common path suffix, with no volume and no local path; it reads back whole.
+TEST(ShellLinkBytes, TargetsOnASharePutTheShareInTheNetworkLink) {
+  struct Case {
+    std::string target, share, suffix;
+  } cases[] = {
+      {"\\\\FileServer\\Products\\Vantiro\\vantro.exe", "\\\\FileServer\\Products", "Vantiro\\vantro.exe"},
+      {"\\\\s\\p\\x", "\\\\s\\p", "x"},
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = win::BuildShellLink(Target(c.target));
+    EXPECT_EQ(U32(bytes, kLinkInfo + 8), 0x2u) << "network link and suffix only";
+    EXPECT_EQ(U32(bytes, kLinkInfo + 12), 0u) << "no volume";
+    EXPECT_EQ(U32(bytes, kLinkInfo + 16), 0u) << "no local path";
+    const std::size_t network = kLinkInfo + U32(bytes, kLinkInfo + 20);
+    EXPECT_EQ(std::string(bytes.c_str() + network + U32(bytes, network + 8)), c.share);
+    EXPECT_EQ(std::string(bytes.c_str() + kLinkInfo + U32(bytes, kLinkInfo + 24)), c.suffix);
+    win::ShellLinkData back;
+    std::string why;
+    ASSERT_TRUE(win::ParseShellLink(bytes, back, &why)) << why;
+    EXPECT_EQ(back.local_base_path, c.target);
+  }
+}
+
 TEST(ShellLinkBytes, LinkWithoutTargetHasNoLinkInfo) {
   std::string bytes = win::BuildShellLink(win::ShellLinkData{});
   EXPECT_EQ(bytes.size(), 76u + 4u);

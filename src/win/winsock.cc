@@ -12,6 +12,7 @@ namespace win {
 namespace {
 
 std::atomic<std::uint32_t> every_name_answer{0};
+std::atomic<bool> no_name_resolves{false};
 
 bool NotFound() {
   WSASetLastError(WSAHOST_NOT_FOUND);
@@ -45,6 +46,7 @@ bool UnderInvalid(const std::string& name) {
 }  // namespace
 
 void ResolveEveryNameForTests(std::uint32_t address) { every_name_answer = address; }
+void ResolveNoNameForTests(bool on) { no_name_resolves = on; }
 
 bool ResolveHostName(const std::string& name, std::uint32_t& address) {
   if (!WinsockStarted()) return false;  // the lookups in the file too
@@ -56,6 +58,7 @@ bool ResolveHostName(const std::string& name, std::uint32_t& address) {
     address = answer;
     return true;
   }
+  if (no_name_resolves.load()) return NotFound();
   return SystemResolveHostName(name, address);
 }
 

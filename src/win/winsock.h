@@ -77,6 +77,10 @@ void FailNextWSAStartupForTests(int error);
 // makes up answers for names that do not exist does. 0 cancels it.
 void ResolveEveryNameForTests(std::uint32_t address);
 
+// Test hook: while on, the system's own lookup answers no name, as it does off line, and asks no
+// server: a test of a name that does not resolve sends nothing off the machine.
+void ResolveNoNameForTests(bool on);
+
 // Resolves a host name to one IPv4 address (host byte order in `address`): a dotted address is used
 // directly; otherwise the system root's windows\system32\drivers\etc\hosts is read first (read afresh
 // each call; the first line naming it wins; names compared without regard to case), then the system

@@ -483,8 +483,11 @@ TEST(StrangeInstallDirectory, TextsThatCannotBeAFolderAreRefusedWithNothingWritt
       {".", kFullPath},
       {"C:Vantiro", kFullPath},
       {"\\Vantiro", kFullPath},
-      {"\\\\server\\share\\Vantiro", kFullPath},
-      {"C:/Vantiro", kFullPath},
+      {"\\\\server", kFullPath},
+      {"\\\\server\\share\\Vantiro",
+       "Setup cannot reach the network folder \\\\server\\share: the computer or the shared folder is not "
+       "there, or you may not use it.\r\r" +
+           kFullPath},
       {"C:\\a<b>|c", kForbidden},
       {"C:\\a:b", kForbidden},
       {"C:\\tab\there", kForbidden},

@@ -1,12 +1,15 @@
 // The installation's registry records as the emulation stores them: the hive file's text, a machine
-// hive an ordinary POSIX user may not write, and a hive broken behind the installer's back.
+// hive an ordinary POSIX user may not write, a hive broken behind the installer's back, and one that a
+// full disk keeps from growing.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
 
 #include "setup/Unit1.h"
 #include "setup/unit2.h"
+#include "support/child_process.h"
 #include "support/installer_harness.h"
 #include "support/unprivileged.h"
 #include "ui/application.h"
@@ -109,6 +112,46 @@ TEST(RegistryRecords, RefusedUninstallWriteAfterGoodTransferSkipsCompletion) {
   EXPECT_FALSE(completion);
   EXPECT_TRUE(TempRoot::Exists(h.root.drive_c() + "/Program Files/Vantiro/vantro.exe"));
   EXPECT_EQ(TempRoot::ReadFile(hive), broken);  // a malformed hive is never overwritten
+}
+
+// The product key is there, but the disk is too full for the machine hive to take "installdir": the
+// write is refused with the registry layer's text, naming the value (no full stop after the quote),
+// before any file is touched; the installation goes no further.
+TEST(RegistryRecords, RefusedInstallDirWriteIsShownBeforeAnyFileIsTouched) {
+  InstallerHarness h;
+  const std::string hive = h.root.host() + "/system.reg";
+  TempRoot::WriteFile(hive, "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\vnta]\r\n\"other\"=\"" +
+                                std::string(4000, 'x') + "\"\r\n\r\n");
+  const auto limit = static_cast<rlim_t>(fs::file_size(hive) + 8);  // no room for another value
+  const std::string before = TempRoot::ReadFile(hive);
+  std::string report = testing_support::RunInChild(
+      [&] {
+        std::string seen;
+        h.InstallWithEmail("");
+        h.backend.When([] { return testing_support::OpenMessageBox() != nullptr; },
+                       [&] {
+                         auto* box = testing_support::OpenMessageBox();
+                         seen += box->Message->Caption() + "|";
+                         seen += box->IconKind == ui::StockIcon::Error ? "error-icon|" : "no-icon|";
+                         ui::HeadlessBackend::Click(box->OkButton);
+                       });
+        h.backend.Then([&] {
+          seen +=
+              setup::Form1->Panel1->Visible() && !setup::Form1->Panel2->Visible() ? "installing" : "other";
+          ui::HeadlessBackend::CloseBox(setup::Form1);
+        });
+        h.Run();
+        return seen;
+      },
+      [limit] {
+        rlimit rl{limit, limit};
+        return setrlimit(RLIMIT_FSIZE, &rl) == 0;
+      });
+  EXPECT_EQ(report, "Failed to set data for 'installdir'|error-icon|installing");
+  EXPECT_EQ(TempRoot::ReadFile(hive), before);
+  for (const auto& [name, content] : InstallerHarness::ProductFiles())
+    EXPECT_EQ(TempRoot::ReadFile(h.source + "/" + name), content) << name;
+  EXPECT_FALSE(TempRoot::Exists(h.root.drive_c() + "/Program Files/Vantiro"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "ui/forms.h"
 #include "ui/socket_poll.h"
 #include "ui/win32/win32_widgets.h"
+#include "ui/word_wrap.h"
 #include "win/win32/system_library.h"
 #include "win/winsock.h"
 
@@ -891,6 +892,31 @@ void CALLBACK BoxPump(HWND, UINT, UINT_PTR, DWORD) {
   state->ArmBoxPump();
 }
 
+// The system's message box breaks lines only between words, so a path with one very long folder name
+// would make it wider than the screen and cut the path off. Such words get line breaks of their own,
+// measured in the box's font, at half the work area's width, so the box stays on the screen.
+std::string WithLongWordsBroken(const std::string& text) {
+  ::NONCLIENTMETRICSA metrics{};
+  metrics.cbSize = sizeof metrics;
+  ::RECT work{};
+  if (!::SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0) ||
+      !::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0))
+    return text;
+  HFONT font = ::CreateFontIndirectA(&metrics.lfMessageFont);
+  HDC dc = ::GetDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, font);
+  auto width = [dc](std::string_view piece) {
+    SIZE size{};
+    ::GetTextExtentPoint32A(dc, piece.data(), static_cast<int>(piece.size()), &size);
+    return static_cast<int>(size.cx);
+  };
+  std::string broken = BreakLongWords(text, std::max<int>((work.right - work.left) / 2, 200), width, "\r\n");
+  ::SelectObject(dc, old);
+  ::ReleaseDC(nullptr, dc);
+  ::DeleteObject(font);
+  return broken;
+}
+
 }  // namespace
 
 // Due again at the framework's next tick, and no later than kBoxPumpMs (sockets are polled).
@@ -923,7 +949,8 @@ std::optional<int> Win32Backend::SystemMessageBox(const std::string& text, const
   box_timer = 0;
   s.ArmBoxPump();
   UINT_PTR timer = box_timer;
-  int answer = ::MessageBoxA(owner, text.c_str(), caption.c_str(), flags & (MB_TYPEMASK | MB_ICONMASK));
+  const std::string shown = WithLongWordsBroken(text);
+  int answer = ::MessageBoxA(owner, shown.c_str(), caption.c_str(), flags & (MB_TYPEMASK | MB_ICONMASK));
   ::KillTimer(nullptr, timer);
   box_timer = outer_timer;
   s.dirty = true;

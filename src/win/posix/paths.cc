@@ -108,6 +108,25 @@ bool FindEntry(const std::string& folder, const std::string& ansi_name, std::str
   return !found.empty();
 }
 
+// The host folder of the network share that root "\\\\server\\share\\" names, canonical: the folder (or
+// link) dosdevices/unc/SERVER/SHARE of the system root, names matched without regard to case. The
+// emulation has no network of its own; a share is whatever folder the person puts there. Fails as
+// Windows does for a server or share that cannot be reached (ERROR_BAD_NETPATH).
+bool ShareFolder(const std::string& root, std::string& folder) {
+  std::vector<std::string> names = PathComponents(root);
+  std::string host = posix::DosDevicesPath() + "/unc";
+  for (const std::string& name : names) {
+    std::string found;
+    if (!FindEntry(host, name, found)) return FailWith(ERROR_BAD_NETPATH);
+    host = JoinHost(host, found);
+  }
+  folder = RealPath(host);
+  struct stat st;
+  if (folder.empty() || stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return FailWith(ERROR_BAD_NETPATH);
+  return true;
+}
+
 // Host path made absolute and canonical as far as it exists; the rest is normalised by its text.
 std::string CanonicalHostPath(const std::string& host_path) {
   std::string absolute = host_path;
@@ -150,37 +169,51 @@ std::string CurrentDirectoryOfDrive(char drive) {
   return remembered.empty() ? std::string{drive, ':', '\\'} : remembered;
 }
 
+// A root as the full path spells it: "C:\" with its letter upper-case, "\\server\share\" with '\'.
+std::string NormalRoot(const std::string& path) {
+  const std::size_t length = RootLength(path);
+  if (path[1] == ':') return {UpperAscii(path[0]), ':', '\\'};
+  std::vector<std::string> names = PathComponents(path.substr(0, length));
+  return "\\\\" + names[0] + "\\" + names[1] + "\\";
+}
+
 }  // namespace
 
 bool GetFullPathName(const std::string& path, std::string& full) {
   if (path.empty()) return FailWith(ERROR_INVALID_NAME);
-  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return FailWith(ERROR_INVALID_NAME);
+  const bool network = path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]);
+  if (network && RootLength(path) == 0) return FailWith(ERROR_INVALID_NAME);
   std::string base;
   std::string rest = path;
-  if (char drive = DriveLetterOf(path)) {
+  if (network) {
+    base = NormalRoot(path);
+    rest = path.substr(RootLength(path));
+  } else if (char drive = DriveLetterOf(path)) {
     rest = path.substr(2);
     base = !rest.empty() && IsSeparator(rest[0]) ? std::string{drive, ':', '\\'}
                                                  : CurrentDirectoryOfDrive(drive);
   } else if (IsSeparator(path[0])) {
-    base = GetCurrentDirectoryA().substr(0, 3);
+    const std::string current = GetCurrentDirectoryA();
+    base = NormalRoot(current);
   } else {
     base = GetCurrentDirectoryA();
   }
-  for (char c : rest)
-    if (IsForbiddenInName(static_cast<unsigned char>(c))) return FailWith(ERROR_INVALID_NAME);
+  if (FindForbiddenInName(network ? path : rest, network ? 2 : 0) != std::string::npos)
+    return FailWith(ERROR_INVALID_NAME);
 
-  std::vector<std::string> parts = PathComponents(base.substr(3));
+  const std::string root = NormalRoot(base);
+  std::vector<std::string> parts = PathComponents(base.substr(std::min(RootLength(base), base.size())));
   for (std::string part : PathComponents(rest)) {
     if (part == ".") continue;
     if (part == "..") {
-      if (!parts.empty()) parts.pop_back();  // never above the drive's root
+      if (!parts.empty()) parts.pop_back();  // never above the root
       continue;
     }
     // Windows drops trailing dots and spaces from a name ("Vantiro " is "Vantiro").
     while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.pop_back();
     if (!part.empty()) parts.push_back(part);
   }
-  full = base.substr(0, 3);
+  full = root;
   for (std::size_t i = 0; i < parts.size(); ++i) full += (i ? "\\" : "") + parts[i];
   return true;
 }
@@ -189,9 +222,11 @@ bool MapToHost(const std::string& path, std::string& host_path) {
   std::string full;
   if (!GetFullPathName(path, full)) return false;
   std::string host;
-  if (!DriveFolder(full[0], host)) return false;
+  const std::size_t root_length = RootLength(full);
+  if (full[1] == ':' ? !DriveFolder(full[0], host) : !ShareFolder(full.substr(0, root_length), host))
+    return false;
   bool existing = true;  // so far every component named an existing entry
-  for (const std::string& part : PathComponents(full.substr(3))) {
+  for (const std::string& part : PathComponents(full.substr(root_length))) {
     std::string name;
     existing = existing && FindEntry(host, part, name);
     host = JoinHost(host, existing ? name : AnsiToUtf8(part));
@@ -259,7 +294,7 @@ bool SetCurrentDirectoryA(const std::string& path) {
   auto& state = posix::State();
   std::lock_guard guard(state.lock);
   state.current = full;
-  state.drive_current[static_cast<size_t>(full[0] - 'A')] = full;
+  if (full[1] == ':') state.drive_current[static_cast<size_t>(full[0] - 'A')] = full;
   return true;
 }
 

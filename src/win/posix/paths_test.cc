@@ -57,11 +57,37 @@ TEST_F(HostPathsTest, MapsToHostPathsMatchingExistingNamesWithoutRegardToCase) {
 }
 
 TEST_F(HostPathsTest, ForbiddenNamesMapToNothing) {
-  for (const std::string path : {"", "C:\\a<b", "a?b", "\\\\server\\share"}) {
+  for (const std::string path : {"", "C:\\a<b", "a?b", "\\\\server", "\\\\.\\nul"}) {
     std::string out = "untouched";
     SetLastError(0);
     EXPECT_FALSE(MapToHost(path, out)) << path;
     EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME) << path;
+  }
+}
+
+// A network share is the folder dosdevices/unc/SERVER/SHARE of the root: names matched without regard
+// to case, as for a drive's; one that is not there cannot be reached.
+TEST_F(HostPathsTest, NetworkPathsMapToTheSharesFolder) {
+  const std::string share = root_.host() + "/dosdevices/unc/FileServer/Products";
+  fs::create_directories(share + "/Vantiro");
+  const std::string canonical = fs::weakly_canonical(share).string();
+  struct Case {
+    std::string path, host;
+  } cases[] = {
+      {"\\\\fileserver\\products", canonical},
+      {"//FILESERVER/Products/vantiro/readme.txt", canonical + "/Vantiro/readme.txt"},
+      {"\\\\FileServer\\Products\\..\\New\\x", canonical + "/New/x"},
+  };
+  for (const auto& c : cases) {
+    std::string host;
+    EXPECT_TRUE(MapToHost(c.path, host)) << c.path;
+    EXPECT_EQ(host, c.host) << c.path;
+  }
+  for (const std::string path : {"\\\\FileServer\\Other\\x", "\\\\nowhere\\Products"}) {
+    std::string host;
+    SetLastError(0);
+    EXPECT_FALSE(MapToHost(path, host)) << path;
+    EXPECT_EQ(GetLastError(), ERROR_BAD_NETPATH) << path;
   }
 }
 

@@ -73,7 +73,10 @@ std::wstring LongPath(const std::string& path) {
   std::wstring full(size, L'\0');
   size = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
   full.resize(size);
-  return full.rfind(L"\\\\", 0) == 0 ? full : L"\\\\?\\" + full;
+  if (full.rfind(L"\\\\?\\", 0) == 0 || full.rfind(L"\\\\.\\", 0) == 0) return full;
+  // A network path's long form is "\\?\UNC\server\share\...".
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
 }
 
 using Seen = std::function<void(std::string_view)>;

@@ -1,8 +1,11 @@
 // Paths, the current directory and the drives are the system's. GetFullPathName keeps the contract's
-// stricter form: names with characters Windows forbids and UNC paths are refused, the drive letter is
-// upper-case and there is no trailing backslash but at a root. Paths are walked by the characters of the
-// system's code page: the trail byte of a two-byte character may be the code of a backslash or of "|".
+// stricter form: names with characters Windows forbids and device paths are refused, the drive letter is
+// upper-case and there is no trailing backslash but at a root ("C:\", "\\server\share\"). Paths are walked by
+// the characters of the system's code page: the trail byte of a two-byte character may be the code of a
+// backslash or of "|".
 #include "win/paths.h"
+
+#include <algorithm>
 
 #include "win/codepage.h"
 
@@ -26,10 +29,12 @@ bool FailWith(::DWORD error) {
 
 bool GetFullPathName(const std::string& path, std::string& full) {
   if (path.empty()) return FailWith(ERROR_INVALID_NAME);
-  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return FailWith(ERROR_INVALID_NAME);
+  const bool network = path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]);
+  if (network && RootLength(path) == 0) return FailWith(ERROR_INVALID_NAME);
   const bool has_drive = path.size() >= 2 && path[1] == ':' &&
                          ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'));
-  if (FindForbiddenInName(path, has_drive ? 2 : 0) != std::string::npos) return FailWith(ERROR_INVALID_NAME);
+  if (FindForbiddenInName(path, has_drive || network ? 2 : 0) != std::string::npos)
+    return FailWith(ERROR_INVALID_NAME);
   std::string buffer(MAX_PATH, '\0');
   for (;;) {
     ::DWORD n = ::GetFullPathNameA(path.c_str(), static_cast<::DWORD>(buffer.size()), buffer.data(), nullptr);
@@ -40,9 +45,15 @@ bool GetFullPathName(const std::string& path, std::string& full) {
     }
     buffer.resize(n);
   }
-  if (buffer.size() < 3 || buffer[1] != ':') return FailWith(ERROR_INVALID_NAME);  // a device or UNC name
+  // A device name ("\\.\COM1" for "COM1") is no path; a network path stays one.
+  std::size_t root = RootLength(buffer);
+  if (root < 3) return FailWith(ERROR_INVALID_NAME);
   if (buffer[0] >= 'a' && buffer[0] <= 'z') buffer[0] = static_cast<char>(buffer[0] - 'a' + 'A');
-  while (buffer.size() > 3 && EndsWithSeparator(buffer)) buffer.pop_back();
+  if (root == buffer.size() && !EndsWithSeparator(buffer)) {
+    buffer += '\\';  // "\\server\share\"
+    root = buffer.size();
+  }
+  while (buffer.size() > std::max<std::size_t>(root, 3) && EndsWithSeparator(buffer)) buffer.pop_back();
   full = buffer;
   return true;
 }
