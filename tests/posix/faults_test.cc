@@ -542,7 +542,7 @@ TEST(StrangeInstallDirectory, LinksInTheInstallationFolderAreReplacedNotWrittenT
   Outside outside;
   InstallerHarness h;
   const std::string dir = h.root.drive_c() + "/Program Files/Vantiro";
-  const std::string profile = h.root.drive_c() + "/users/" + win::ProfileUserName();
+  const std::string profile = h.root.profile();
   const std::string desktop = profile + "/Desktop";
   const std::string start_menu = profile + "/Start Menu/Programs/Vantiro";
   fs::create_directories(dir);
@@ -586,7 +586,7 @@ TEST(StrangeInstallDirectory, LinksInTheInstallationFolderAreReplacedNotWrittenT
 // links stay links.
 TEST(StrangeInstallDirectory, FolderLinksPlantedAsTheFoldersAreFollowed) {
   InstallerHarness h;
-  const std::string profile = h.root.drive_c() + "/users/" + win::ProfileUserName();
+  const std::string profile = h.root.profile();
   const std::string dir = h.root.drive_c() + "/Program Files/Vantiro";
   const std::string menu = profile + "/Start Menu/Programs/Vantiro";
   const std::string files_there = h.root.drive_c() + "/Elsewhere/Files";
