@@ -88,7 +88,8 @@ std::vector<std::string> Leftovers(const std::string& folder) {
 void ExpectInstalled(InstallerHarness& h, bool desktop_icon) {
   const std::string dir = h.Host(kInstallDir), windows = h.Host("C:\\windows");
   for (const auto& [name, content] : InstallerHarness::ProductFiles()) {
-    EXPECT_EQ(TempRoot::ReadFile((name == "uninst1.exe" ? windows : dir) + "/" + name), content) << name;
+    EXPECT_EQ(TempRoot::ReadFile((name == setup::kUninstaller ? windows : dir) + "/" + name), content)
+        << name;
     EXPECT_FALSE(TempRoot::Exists(h.source + "/" + name)) << name;
   }
   EXPECT_FALSE(TempRoot::Exists(h.source + "/" + setup::kMoveRecordName));

@@ -217,7 +217,7 @@ TEST_F(Shortcuts, ObjectThatCannotBeCreatedShowsTheErrorAndKeepsTheFiles) {
 TEST(LinkNames, FilePartTakesWhatFollowsTheLastBackslash) {
   struct Case {
     const char *target, *before, *after;
-  } cases[] = {{"C:\\Program Files\\Vantiro\\vantro.exe", "", "vantro.exe"},
+  } cases[] = {{"C:\\Program Files\\Vantiro\\vantro.exe", "", setup::kMainExecutable},
                {"C:\\a\\", "x", ""},
                {"no-backslash", "kept", "kept"},
                {"", "kept", "kept"}};

@@ -15,7 +15,7 @@ EMAIL="zoë.müller@example.org"
 [ -n "$E2E_WINE" ] && EMAIL="zoe.mueller@example.org"
 
 # What Exit could start: the product and the text editor, each a program that stays until ended. (Under
-# Wine they are Windows programs; what Exit starts there is shown by wine_exit_starts_programs.)
+# Wine they are Windows programs; what Exit starts there is shown by test_exit_starts_programs.)
 if [ -z "$E2E_WINE" ]; then
   plant_program "$PRODUCT/vantro.exe"
   cp "$PRODUCT/vantro.exe" "$ORIGINAL/vantro.exe"

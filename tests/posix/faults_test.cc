@@ -90,9 +90,9 @@ TEST(FullDisk, CopiesThatRunOutOfSpaceKeepTheirSource) {
     const char* big_file;  // the one shipped file larger than the limit
     bool install_fails;    // the main program's failure stops the install
   } cases[] = {
-      {"vantro.exe", true},
+      {setup::kMainExecutable, true},
       {"vnhelp.doc", false},
-      {"uninst1.exe", false},
+      {setup::kUninstaller, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.big_file);
@@ -114,7 +114,7 @@ TEST(FullDisk, CopiesThatRunOutOfSpaceKeepTheirSource) {
     const std::string dir = h.Host("C:\\Program Files\\Vantiro");
     const std::string windows = h.Host("C:\\windows");
     auto target = [&](const std::string& name) {
-      return (name == "uninst1.exe" ? windows : dir) + "/" + name;
+      return (name == setup::kUninstaller ? windows : dir) + "/" + name;
     };
     if (c.install_fails) {
       EXPECT_EQ(outcome, std::string("failed|") + kCopyFailedText);
@@ -123,10 +123,11 @@ TEST(FullDisk, CopiesThatRunOutOfSpaceKeepTheirSource) {
         EXPECT_FALSE(TempRoot::Exists(target(name))) << name;
       }
     } else {
-      EXPECT_EQ(outcome,
-                std::string("completed|These files could not be installed: ") + c.big_file +
-                    ".\r\rThey are still in C:\\Temp\\Setup, the folder setup was started from." +
-                    (c.big_file == std::string("uninst1.exe") ? testing_support::kNoUninstallerText : ""));
+      EXPECT_EQ(
+          outcome,
+          std::string("completed|These files could not be installed: ") + c.big_file +
+              ".\r\rThey are still in C:\\Temp\\Setup, the folder setup was started from." +
+              (c.big_file == std::string(setup::kUninstaller) ? testing_support::kNoUninstallerText : ""));
       for (const auto& [name, content] : shipped) {
         if (name == c.big_file) {
           EXPECT_EQ(TempRoot::ReadFile(h.source + "/" + name), content)
@@ -248,8 +249,8 @@ TEST(InterruptedInstall, RunningAgainKeepsTheFilesAlreadyMoved) {
   InstallerHarness h;
   const std::string dir = h.Host("C:\\Program Files\\Vantiro");
   for (const auto& [name, content] : InstallerHarness::ProductFiles()) {
-    if (name == "vantro.exe") continue;  // deleted from the source last: still there
-    TempRoot::WriteFile((name == "uninst1.exe" ? h.Host("C:\\windows") : dir) + "/" + name, content);
+    if (name == setup::kMainExecutable) continue;  // deleted from the source last: still there
+    TempRoot::WriteFile((name == setup::kUninstaller ? h.Host("C:\\windows") : dir) + "/" + name, content);
     fs::remove(h.source + "/" + name);
   }
   h.InstallSkippingSignUp("C:\\Program Files\\Vantiro");
@@ -257,7 +258,7 @@ TEST(InterruptedInstall, RunningAgainKeepsTheFilesAlreadyMoved) {
   EXPECT_EQ(h.Run(), 0);
   EXPECT_TRUE(h.boxes.empty());
   for (const auto& [name, content] : InstallerHarness::ProductFiles()) {
-    std::string target = (name == "uninst1.exe" ? h.Host("C:\\windows") : dir) + "/" + name;
+    std::string target = (name == setup::kUninstaller ? h.Host("C:\\windows") : dir) + "/" + name;
     EXPECT_EQ(TempRoot::ReadFile(target), content) << name;
     EXPECT_FALSE(TempRoot::Exists(h.source + "/" + name)) << name;
   }
@@ -303,7 +304,7 @@ TEST(TwoInstallers, StartedTogetherTheyLoseNothing) {
     for (const auto& name : kInstalledNames) TempRoot::WriteFile(dir + "/" + name, "previous " + name);
     std::map<std::string, std::string> shipped;
     for (const auto& [name, content] : InstallerHarness::ProductFiles())
-      shipped[name] = name == "vantro.exe" ? big : content;
+      shipped[name] = name == setup::kMainExecutable ? big : content;
     TempRoot::WriteFile(h.source + "/vantro.exe", big);
     h.InstallSkippingSignUp("C:\\Program Files\\Vantiro");
     h.AnswerBoxesThenExit();
@@ -331,7 +332,7 @@ TEST(TwoInstallers, StartedTogetherTheyLoseNothing) {
         << "one completes, the other is told or completes; exit codes " << codes[0] << ", " << codes[1];
 
     for (const auto& [name, content] : shipped) {
-      std::string target = (name == "uninst1.exe" ? h.Host("C:\\windows") : dir) + "/" + name;
+      std::string target = (name == setup::kUninstaller ? h.Host("C:\\windows") : dir) + "/" + name;
       EXPECT_EQ(TempRoot::ReadFile(target), content) << name << " arrived whole";
       EXPECT_FALSE(TempRoot::Exists(h.source + "/" + name)) << name << " left the source";
     }
@@ -436,7 +437,7 @@ TEST(StrangeInstallDirectory, NoneCrashesLosesFilesOrWritesOutsideTheRoot) {
       EXPECT_TRUE(h.boxes.empty());
       for (const auto& [name, content] : InstallerHarness::ProductFiles()) {
         std::string target =
-            name == "uninst1.exe" ? h.root.drive_c() + "/windows/" + name : folder + "/" + name;
+            name == setup::kUninstaller ? h.root.drive_c() + "/windows/" + name : folder + "/" + name;
         EXPECT_EQ(TempRoot::ReadFile(target), content) << name;
       }
     } else {
@@ -568,7 +569,8 @@ TEST(StrangeInstallDirectory, LinksInTheInstallationFolderAreReplacedNotWrittenT
   EXPECT_EQ(outside.Snapshot(h.root.host()), outside.Expected()) << "a link was written through";
 
   for (const auto& [name, content] : InstallerHarness::ProductFiles()) {
-    std::string target = name == "uninst1.exe" ? h.root.drive_c() + "/windows/" + name : dir + "/" + name;
+    std::string target =
+        name == setup::kUninstaller ? h.root.drive_c() + "/windows/" + name : dir + "/" + name;
     EXPECT_FALSE(fs::is_symlink(target)) << name;
     EXPECT_EQ(TempRoot::ReadFile(target), content) << name;
     EXPECT_FALSE(TempRoot::Exists(h.source + "/" + name)) << name;
@@ -603,7 +605,7 @@ TEST(StrangeInstallDirectory, FolderLinksPlantedAsTheFoldersAreFollowed) {
   EXPECT_TRUE(fs::is_symlink(dir));
   EXPECT_TRUE(fs::is_symlink(menu));
   for (const auto& [name, content] : InstallerHarness::ProductFiles()) {
-    if (name == "uninst1.exe") continue;  // the Windows folder's
+    if (name == setup::kUninstaller) continue;  // the Windows folder's
     EXPECT_EQ(TempRoot::ReadFile(files_there + "/" + name), content) << name;
   }
   for (const char* link : {"Vantiro.lnk", "vnhelp.lnk", "ReadMe.lnk", "Uninstall.lnk"})
