@@ -18,7 +18,7 @@ const std::vector<std::pair<std::string, std::string>>& InstallerHarness::Produc
       {"portslist.txt", "21 ftp\n22 ssh\n80 http\n"},
       {"iplist.txt", "127.0.0.1\n"},
       {"vnhelp.doc", "Vantiro help\n"},
-      {"readme.txt", "Vantiro 1.1 release notes\n"},
+      {"readme.txt", "Vantiro " SETUP_VERSION " release notes\n"},
       {setup::kUninstaller, "#!/bin/sh\n# the uninstaller\n"},
   };
   return files;
