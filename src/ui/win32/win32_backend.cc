@@ -19,12 +19,7 @@ namespace {
 constexpr short kPollReadable = win::POLLRDNORM, kPollWritable = win::POLLWRNORM;
 }  // namespace
 
-// clang-format off
-#include <winsock2.h>
-#include <windows.h>
-#include <commctrl.h>
-#include "win/win32/undef_windows.h"
-// clang-format on
+#include "win/win32/windows_api.h"
 
 namespace ui {
 

@@ -3,12 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-// clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
-#include <winsock2.h>
-#include <ws2tcpip.h>
-
-#include "win/win32/undef_windows.h"
-// clang-format on
+#include "win/win32/windows_api.h"
 
 namespace testing_support {
 
