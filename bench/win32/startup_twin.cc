@@ -4,7 +4,13 @@
 // form by an off-screen window (the one taskbar entry) and shows the controls of the options page. What
 // setup.exe takes beyond this program is the installer's own; what this program takes beyond a bare
 // window is the price of that shape.
-#include "win/win32/windows_api.h"
+// The Windows headers in the order they need (the formatter would sort them).
+// clang-format off
+#include <winsock2.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <objbase.h>
+// clang-format on
 
 namespace {
 

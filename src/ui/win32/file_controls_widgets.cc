@@ -6,7 +6,10 @@
 #include "ui/file_controls.h"
 #include "ui/win32/win32_widgets.h"
 
-#include "win/win32/windows_api.h"
+// clang-format off
+#include <windows.h>
+#include "win/win32/undef_windows.h"
+// clang-format on
 
 namespace ui {
 

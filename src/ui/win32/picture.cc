@@ -5,14 +5,13 @@
 
 #include "ui/win32/win32_widgets.h"
 
-#include "win/win32/windows_api.h"
-
-// GDI+'s headers expect the min and max macros that NOMINMAX removes.
-namespace Gdiplus {
-using std::max;
-using std::min;
-}  // namespace Gdiplus
+// clang-format off
+#include <windows.h>
+#include <objidl.h>
+namespace Gdiplus { using std::min; using std::max; }  // its headers expect the macros NOMINMAX removes
 #include <gdiplus.h>
+#include "win/win32/undef_windows.h"
+// clang-format on
 
 namespace ui {
 

@@ -12,7 +12,10 @@
 #include "ui/win32/win32_widgets.h"
 #include "win/codepage.h"
 
-#include "win/win32/windows_api.h"
+// clang-format off
+#include <windows.h>
+#include "win/win32/undef_windows.h"
+// clang-format on
 
 namespace ui {
 

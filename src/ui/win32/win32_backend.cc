@@ -19,7 +19,12 @@ namespace {
 constexpr short kPollReadable = win::POLLRDNORM, kPollWritable = win::POLLWRNORM;
 }  // namespace
 
-#include "win/win32/windows_api.h"
+// clang-format off
+#include <winsock2.h>
+#include <windows.h>
+#include <commctrl.h>
+#include "win/win32/undef_windows.h"
+// clang-format on
 
 namespace ui {
 

@@ -15,7 +15,15 @@
 #include "win/shell_link.h"
 #include "win/win32/temporary_files.h"
 
-#include "win/win32/windows_api.h"
+// clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
+#include <objbase.h>
+#include <objidl.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+#include <windows.h>
+
+#include "win/win32/undef_windows.h"
+// clang-format on
 
 namespace win {
 namespace {

@@ -8,7 +8,10 @@
 #include <initializer_list>
 #include <string>
 
-#include "win/win32/windows_api.h"
+// clang-format off
+#include <windows.h>
+#include "win/win32/undef_windows.h"
+// clang-format on
 
 namespace {
 

@@ -13,7 +13,11 @@
 #include "support/temp_root.h"
 #include "win/temporary_files.h"
 
-#include "win/win32/windows_api.h"
+// clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
+#include <windows.h>
+
+#include "win/win32/undef_windows.h"
+// clang-format on
 
 namespace win {
 namespace {

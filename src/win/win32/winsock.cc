@@ -5,7 +5,13 @@
 
 #include <atomic>
 
-#include "win/win32/windows_api.h"
+// clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
+#include <windows.h>
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include "win/win32/undef_windows.h"
+// clang-format on
 
 namespace win {
 namespace {

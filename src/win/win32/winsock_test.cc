@@ -9,7 +9,10 @@
 #include "support/win32/loopback_server.h"
 #include "support/win32/winsock_hooks.h"
 
-#include "win/win32/windows_api.h"
+// clang-format off
+#include <windows.h>
+#include "win/win32/undef_windows.h"
+// clang-format on
 
 namespace {
 

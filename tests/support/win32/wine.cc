@@ -1,6 +1,10 @@
 #include "support/win32/wine.h"
 
-#include "win/win32/windows_api.h"
+// clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
+#include <windows.h>
+
+#include "win/win32/undef_windows.h"
+// clang-format on
 
 namespace testing_support {
 
