@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
 
   ui::VirtualClock clock;
   ui::HeadlessBackend backend(clock);
+  setup::RegisterEmbeddedResources();
   bool completed = false;
   std::string box_text;
 

@@ -34,6 +34,7 @@ cleanup() {
 trap cleanup EXIT
 
 source scripts/bench-figures.sh  # median, ratio, verdict, row, print_table
+source scripts/demo/product.sh    # make_product, PRODUCT_FILES
 payload() {  # payload SIZE: a file of random bytes, made once and kept
   local file=$bigtmp/payload-$1.bin
   [[ -f $file ]] || { head -c "$1" /dev/urandom >"$file.part" && mv "$file.part" "$file"; }
@@ -46,13 +47,11 @@ export WINROOT=$work/root
 source_dir=$WINROOT/drive_c/Temp/Setup
 install_dir="$WINROOT/drive_c/Program Files/Vantiro"
 windows_dir=$WINROOT/drive_c/windows
-files=(vantro.exe portslist.txt iplist.txt vnhelp.doc readme.txt uninst1.exe)
+files=("${PRODUCT_FILES[@]}")
 
-make_product() {  # make_product PAYLOAD
+fresh_product() {  # fresh_product PAYLOAD: the demo product with PAYLOAD as its main program
   rm -rf "$source_dir"
-  mkdir -p "$source_dir"
-  cp "$1" "$source_dir/vantro.exe"
-  for f in portslist.txt iplist.txt vnhelp.doc readme.txt uninst1.exe; do echo "$f" >"$source_dir/$f"; done
+  make_product "$source_dir" "$1"
   sync  # the copy's write-back must not run during a measured transfer
 }
 target_of() { [[ $1 == uninst1.exe ]] && echo "$windows_dir/$1" || echo "$install_dir/$1"; }
@@ -77,7 +76,7 @@ run_reference() {
 # the medians (engine, reference, ratio) and the engine's largest peak RSS (KiB).
 transfer() {
   echo "transfer: $2 rounds moving a $1 product, engine and cp + sync + rm alternating"
-  make_product "$(payload "$1")"
+  fresh_product "$(payload "$1")"
   (cd "$source_dir" && "$driver") && put_back  # seeds the root, warms the caches
   local engine_times=() reference_times=() ratios=() r who seconds rss status engine reference
   peak_rss=0

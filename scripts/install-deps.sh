@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config            # the build
-  clang-format                                # the house format, checked by the test command
+  clang-format-14                             # the house format (that version), checked by the test command
   shellcheck                                  # the shell scripts, checked by the test command
   libfltk1.3-dev libx11-dev                   # the windows (FLTK backend), FindWindowA over X11
   libgtest-dev                                # behaviour tests

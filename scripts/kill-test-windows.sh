@@ -41,13 +41,9 @@ users=$drive_c/users
 mkdir -p "$source_dir"
 trap 'rm -rf "$source_dir" "$install_dir"; "${run_wine[@]}" --stop' EXIT
 
-files=(vantro.exe portslist.txt iplist.txt vnhelp.doc readme.txt uninst1.exe)
-cp "$payload" "$source_dir/vantro.exe"
-printf '21 ftp\r\n22 ssh\r\n80 http\r\n' >"$source_dir/portslist.txt"
-printf '127.0.0.1\r\n' >"$source_dir/iplist.txt"
-printf 'Vantiro help\r\n' >"$source_dir/vnhelp.doc"
-printf 'Vantiro 1.1 release notes\r\n' >"$source_dir/readme.txt"
-printf 'MZ the uninstaller\r\n' >"$source_dir/uninst1.exe"
+source scripts/demo/product.sh  # make_product, PRODUCT_FILES
+files=("${PRODUCT_FILES[@]}")
+make_product "$source_dir" "$payload"
 originals=$bigtmp/kill-test-windows-originals
 rm -rf "$originals" && cp -r "$source_dir" "$originals"
 declare -A want size

@@ -44,13 +44,9 @@ windows_dir=$WINROOT/drive_c/windows
 mkdir -p "$source_dir"
 trap 'rm -rf "$work"' EXIT
 
-files=(vantro.exe portslist.txt iplist.txt vnhelp.doc readme.txt uninst1.exe)
-cp "$payload" "$source_dir/vantro.exe"
-printf '21 ftp\n22 ssh\n80 http\n' >"$source_dir/portslist.txt"
-printf '127.0.0.1\n' >"$source_dir/iplist.txt"
-printf 'Vantiro help\n' >"$source_dir/vnhelp.doc"
-printf 'Vantiro 1.1 release notes\n' >"$source_dir/readme.txt"
-printf '#!/bin/sh\n# the uninstaller\n' >"$source_dir/uninst1.exe"
+source scripts/demo/product.sh  # make_product, PRODUCT_FILES
+files=("${PRODUCT_FILES[@]}")
+make_product "$source_dir" "$payload"
 originals=$work/originals
 cp -r "$source_dir" "$originals"
 declare -A want size

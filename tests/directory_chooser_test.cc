@@ -241,7 +241,7 @@ void ExpectBrowsingLeavesTheSourceAlone(const std::function<void(ChooserRun&)>& 
   EXPECT_EQ(setup::SourceDir, "C:\\Temp\\Setup\\");
   EXPECT_EQ(setup::InstallDir, "C:\\Vantiro");
   for (const auto& [name, content] : InstallerHarness::ProductFiles()) {
-    if (name != "uninst1.exe") {
+    if (name != setup::kUninstaller) {
       EXPECT_EQ(TempRoot::ReadFile(run.h.root.drive_c() + "/Vantiro/" + name), content);
     }
     EXPECT_FALSE(TempRoot::Exists(run.h.source + "/" + name)) << name;

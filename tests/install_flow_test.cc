@@ -46,7 +46,7 @@ struct InstallFlow : ::testing::Test {
   void ExpectInstalledIn(const std::string& host_dir) const {
     for (const auto& name : kInstalledNames)
       EXPECT_EQ(TempRoot::ReadFile(host_dir + "/" + name), Content(name)) << name;
-    EXPECT_EQ(TempRoot::ReadFile(h.root.drive_c() + "/windows/uninst1.exe"), Content("uninst1.exe"));
+    EXPECT_EQ(TempRoot::ReadFile(h.root.drive_c() + "/windows/uninst1.exe"), Content(setup::kUninstaller));
   }
   void ExpectSourceEmptied() const {
     for (const auto& [name, content] : InstallerHarness::ProductFiles())
@@ -112,7 +112,7 @@ TEST_F(InstallFlow, InstallDirectoryShapes) {
 TEST_F(InstallFlow, ExistingInstallationIsReplacedAndOldDocumentRemoved) {
   std::string dir = h.root.drive_c() + "/Program Files/Vantiro";
   for (const char* name :
-       {"vantro.exe", "vantro.doc", "readme.txt", "vnhelp.doc", "iplist.txt", "portslist.txt"})
+       {setup::kMainExecutable, "vantro.doc", "readme.txt", "vnhelp.doc", "iplist.txt", "portslist.txt"})
     TempRoot::WriteFile(dir + "/" + name, "old");
   TempRoot::WriteFile(h.root.drive_c() + "/windows/uninst1.exe", "old");
   h.InstallWithEmail("");
@@ -165,7 +165,7 @@ TEST_F(InstallFlow, MissingMainProgramStopsBeforeAnythingIsDeleted) {
   EXPECT_EQ(TempRoot::ReadFile(dir + "/vantro.exe"), "previous installation");
   EXPECT_EQ(TempRoot::ReadFile(dir + "/readme.txt"), "previous notes");
   for (const auto& [name, content] : InstallerHarness::ProductFiles()) {
-    if (name == "vantro.exe") continue;
+    if (name == setup::kMainExecutable) continue;
     EXPECT_EQ(TempRoot::ReadFile(h.source + "/" + name), content) << name;
   }
   EXPECT_FALSE(TempRoot::Exists(h.root.drive_c() + "/windows/uninst1.exe"));
@@ -214,7 +214,7 @@ TEST_F(InstallFlow, OtherFilesThatCannotBeCopiedAreNamedAndKeepTheirSource) {
 #endif
          fs::create_directories(run.root.drive_c() + "/windows/uninst1.exe/inside");
        },
-       {"portslist.txt", "uninst1.exe"}},
+       {"portslist.txt", setup::kUninstaller}},
       {"iplist.txt missing from the source",
        [](InstallerHarness& run) { fs::remove(run.source + "/iplist.txt"); },
        {}},
@@ -243,7 +243,8 @@ TEST_F(InstallFlow, OtherFilesThatCannotBeCopiedAreNamedAndKeepTheirSource) {
       std::string names;
       for (const auto& name : c.not_installed) names += (names.empty() ? "" : ", ") + name;
       ASSERT_EQ(run.boxes.size(), 1u);
-      bool no_uninstaller = std::count(c.not_installed.begin(), c.not_installed.end(), "uninst1.exe") != 0;
+      bool no_uninstaller =
+          std::count(c.not_installed.begin(), c.not_installed.end(), setup::kUninstaller) != 0;
       EXPECT_EQ(run.boxes[0].text, "These files could not be installed: " + names + kStill +
                                        (no_uninstaller ? testing_support::kNoUninstallerText : "") +
                                        testing_support::kRecordKeptText);
@@ -255,7 +256,7 @@ TEST_F(InstallFlow, OtherFilesThatCannotBeCopiedAreNamedAndKeepTheirSource) {
       EXPECT_EQ(TempRoot::Exists(run.source + "/" + name), failed) << name;
     }
     EXPECT_EQ(TempRoot::ReadFile(run.root.drive_c() + "/Program Files/Vantiro/vantro.exe"),
-              Content("vantro.exe"));
+              Content(setup::kMainExecutable));
   }
 }
 

@@ -251,8 +251,9 @@ TEST(LicenceDialog, CloseBoxLeavesTheMainWindowUsableAndTheInstallationGoesOn) {
   EXPECT_EQ(run.Run(), 0);
   EXPECT_TRUE(usable);
   for (const auto& [name, content] : InstallerHarness::ProductFiles()) {
-    std::string installed = name == "uninst1.exe" ? run.h.root.drive_c() + "/windows/" + name
-                                                  : run.h.root.drive_c() + "/Program Files/Vantiro/" + name;
+    std::string installed = name == setup::kUninstaller
+                                ? run.h.root.drive_c() + "/windows/" + name
+                                : run.h.root.drive_c() + "/Program Files/Vantiro/" + name;
     EXPECT_EQ(TempRoot::ReadFile(installed), content) << name;
   }
   EXPECT_TRUE(testing_support::ReadRegValue(win::HKEY_LOCAL_MACHINE, "Software\\vnta", "installdir"));

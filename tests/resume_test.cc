@@ -18,7 +18,6 @@
 #include "support/installer_harness.h"
 #include "support/lnk_reader.h"
 #include "support/registry_reader.h"
-#include "win/posix/system_root.h"
 #include "win/temporary_files.h"
 
 namespace {
@@ -89,13 +88,14 @@ std::vector<std::string> Leftovers(const std::string& folder) {
 void ExpectInstalled(InstallerHarness& h, bool desktop_icon) {
   const std::string dir = h.Host(kInstallDir), windows = h.Host("C:\\windows");
   for (const auto& [name, content] : InstallerHarness::ProductFiles()) {
-    EXPECT_EQ(TempRoot::ReadFile((name == "uninst1.exe" ? windows : dir) + "/" + name), content) << name;
+    EXPECT_EQ(TempRoot::ReadFile((name == setup::kUninstaller ? windows : dir) + "/" + name), content)
+        << name;
     EXPECT_FALSE(TempRoot::Exists(h.source + "/" + name)) << name;
   }
   EXPECT_FALSE(TempRoot::Exists(h.source + "/" + setup::kMoveRecordName));
   EXPECT_EQ(Leftovers(dir), std::vector<std::string>{});
   EXPECT_EQ(Leftovers(windows), std::vector<std::string>{});
-  const std::string profile = h.root.drive_c() + "/users/" + win::ProfileUserName();
+  const std::string profile = h.root.profile();
   const std::string menu = profile + "/Start Menu/Programs/Vantiro";
   EXPECT_EQ(LnkLocalPath(menu + "/Vantiro.lnk"), std::string(kInstallDir) + "\\vantro.exe");
   EXPECT_EQ(LnkLocalPath(menu + "/vnhelp.lnk"), std::string(kInstallDir) + "\\vnhelp.doc");
@@ -225,8 +225,7 @@ TEST(ResumeInterruptedInstall, AnUninstallerThatCannotBePlacedGetsNoEntryAndNoLi
                         "C:\\Temp\\Setup, the folder setup was started from.") +
                 testing_support::kNoUninstallerText + testing_support::kRecordKeptText);
   EXPECT_FALSE(testing_support::ReadRegValue(win::HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"));
-  const std::string menu =
-      h.root.drive_c() + "/users/" + win::ProfileUserName() + "/Start Menu/Programs/Vantiro";
+  const std::string menu = h.root.profile() + "/Start Menu/Programs/Vantiro";
   EXPECT_TRUE(TempRoot::Exists(menu + "/Vantiro.lnk"));
   EXPECT_FALSE(TempRoot::Exists(menu + "/Uninstall.lnk"));
   EXPECT_TRUE(TempRoot::Exists(h.source + "/uninst1.exe"));

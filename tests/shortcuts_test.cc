@@ -12,7 +12,6 @@
 #include "support/lnk_reader.h"
 #include "ui/ole.h"
 #include "win/com.h"
-#include "win/posix/system_root.h"
 #include "win/registry.h"
 #include "win/shell_link.h"
 #include "win/system_root.h"
@@ -37,7 +36,7 @@ std::set<std::string> NamesIn(const std::string& dir) {
 
 struct Shortcuts : ::testing::Test {
   InstallerHarness h;
-  std::string profile = h.root.drive_c() + "/users/" + win::ProfileUserName();
+  std::string profile = h.root.profile();
   std::string desktop = profile + "/Desktop";
   std::string menu = profile + "/Start Menu/Programs/Vantiro";
 
@@ -59,9 +58,8 @@ TEST(ShortcutSets, DefaultsMakeTheFourStartMenuLinksAndBothBoxesFive) {
   if (!HaveLnkinfo()) GTEST_SKIP() << kNoLnkinfo;
   for (bool desktop_box : {false, true}) {
     InstallerHarness run;
-    std::string dsk = run.root.drive_c() + "/users/" + win::ProfileUserName() + "/Desktop";
-    std::string mnu =
-        run.root.drive_c() + "/users/" + win::ProfileUserName() + "/Start Menu/Programs/Vantiro";
+    std::string dsk = run.root.profile() + "/Desktop";
+    std::string mnu = run.root.profile() + "/Start Menu/Programs/Vantiro";
     run.AgreeWhenShown();
     if (desktop_box) run.Click([] { return setup::Form1->CheckBox1; });
     run.Click([] { return setup::Form1->BitBtn3; });
@@ -262,7 +260,7 @@ TEST_F(Shortcuts, ARenameThatFailsKeepsTheProductShortcutAsVantroLnk) {
 TEST(LinkNames, FilePartTakesWhatFollowsTheLastBackslash) {
   struct Case {
     const char *target, *before, *after;
-  } cases[] = {{"C:\\Program Files\\Vantiro\\vantro.exe", "", "vantro.exe"},
+  } cases[] = {{"C:\\Program Files\\Vantiro\\vantro.exe", "", setup::kMainExecutable},
                {"C:\\a\\", "x", ""},
                {"no-backslash", "kept", "kept"},
                {"", "kept", "kept"}};

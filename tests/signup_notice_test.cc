@@ -197,7 +197,7 @@ TEST(SignUpNotice, StampIsTheLocalTimeOfTheSend) {
   ASSERT_TRUE(server.Accept());
   const std::string notice = server.ReadAvailable();
   ExpectNotice(notice, "someone@example.org");
-  const std::string stamp = notice.substr(std::strlen("Vantiro 1.1 - "), before.size());
+  const std::string stamp = notice.substr(std::strlen("Vantiro " SETUP_VERSION " - "), before.size());
   // The format sorts as time does.
   EXPECT_LE(before, stamp);
   EXPECT_LE(stamp, after);

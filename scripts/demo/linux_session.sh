@@ -15,11 +15,7 @@ platform_make_root() {
   mkdir -p "$WINROOT/drive_c"
 }
 
-platform_make_programs() {
-  cp "$BUILD/vantiro_window" "$PRODUCT/vantro.exe"
-  printf '#!/bin/sh\necho "Vantiro uninstaller (demo): nothing to do"\n' >"$PRODUCT/uninst1.exe"
-  chmod +x "$PRODUCT/vantro.exe" "$PRODUCT/uninst1.exe"
-}
+platform_make_product() { make_product "$PRODUCT" "$BUILD/vantiro_window"; }
 
 platform_exec_setup() { exec "$@" "$BUILD/setup"; }
 platform_exec_product_window() { exec "$BUILD/vantiro_window"; }

@@ -11,6 +11,7 @@ SESSION_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SESSION_REPO=$(cd "$SESSION_DIR/../.." && pwd)
 SESSION_PLATFORM=""
 source "$SESSION_REPO/tests/support/xvfb.sh"
+source "$SESSION_DIR/product.sh"
 
 session_log() { printf '[%s] %s\n' "$(date +%H:%M:%S)" "$*" >&2; }
 
@@ -20,7 +21,8 @@ session_log() { printf '[%s] %s\n' "$(date +%H:%M:%S)" "$*" >&2; }
 #   PAGE_PROBE_OFFSETS       see page_of_main
 #   platform_prepare BUILD_DIR      status 1, saying why, when this machine cannot run the build
 #   platform_make_root              sets WINROOT (exported) and makes the system root
-#   platform_make_programs          the product's programs, vantro.exe and uninst1.exe, in $PRODUCT
+#   platform_make_product           the demo product in $PRODUCT (make_product, product.sh) with the
+#                                   platform's programs as vantro.exe and uninst1.exe
 #   platform_exec_setup [CMD...]    execs the installer (in the product folder; CMD execs it in turn)
 #   platform_exec_product_window    execs the demo product's window, a running copy of the product
 #   platform_stop                   after the session's processes ended: whatever else of it is left
@@ -57,7 +59,7 @@ session_start() {
   # The installer seeds the rest of the root on first use; the hosts file is ours, so it is made first.
   platform_make_root
   session_write_hosts
-  session_make_product
+  platform_make_product
   if [ -z "${SESSION_USE_DISPLAY:-}" ]; then session_start_display || return 1; fi
   session_start_receiver
 }
@@ -69,16 +71,6 @@ session_write_hosts() {
     >"$WINROOT/drive_c/windows/system32/drivers/etc/hosts"
 }
 
-# The demo product as shipped: the texts, then the platform's programs.
-session_make_product() {
-  mkdir -p "$PRODUCT"
-  printf 'Vantiro 1.1 release notes\r\n\r\n- Port and address lists\r\n- First release for this platform\r\n' \
-    >"$PRODUCT/readme.txt"
-  printf '21 ftp\r\n22 ssh\r\n25 smtp\r\n80 http\r\n443 https\r\n' >"$PRODUCT/portslist.txt"
-  printf '127.0.0.1\r\n192.168.0.1\r\n' >"$PRODUCT/iplist.txt"
-  printf 'Vantiro help\r\n\r\nVantiro keeps lists of ports and addresses.\r\n' >"$PRODUCT/vnhelp.doc"
-  platform_make_programs
-}
 
 session_start_display() {
   if ! start_xvfb "$WORK/xvfb.log"; then

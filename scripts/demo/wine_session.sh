@@ -84,10 +84,7 @@ platform_make_root() {
     /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
 }
 
-platform_make_programs() {
-  cp "$BUILD/vantiro_window.exe" "$PRODUCT/vantro.exe"
-  cp "$BUILD/vantiro_window.exe" "$PRODUCT/uninst1.exe"
-}
+platform_make_product() { make_product "$PRODUCT" "$BUILD/vantiro_window.exe" "$BUILD/vantiro_window.exe"; }
 
 # The installer under Wine: the loader's process is the one remembered. WINE_SETUP_EXE runs a copy
 # elsewhere (a Downloads folder) instead of the build's.

@@ -187,7 +187,8 @@ void TForm1::BitBtn5Click(ui::TObject*) {
 
 void TForm1::Button1Click(ui::TObject*) {
   // The program paths are quoted: an unquoted "C:\Program Files\..." would let C:\Program.exe start.
-  if (CheckBox3->Checked()) win::WinExec("\"" + InstallDir + "\\vantro.exe\"", win::SW_SHOWNORMAL);
+  if (CheckBox3->Checked())
+    win::WinExec("\"" + InstallDir + "\\" + kMainExecutable + "\"", win::SW_SHOWNORMAL);
   if (CheckBox4->Checked())
     win::WinExec("\"" + WindowsDir + "\\notepad.exe\" \"" + InstallDir + "\\readme.txt\"",
                  win::SW_SHOWNORMAL);
@@ -258,7 +259,7 @@ void TForm1::uninstallsetup() {
   registry.SetRootKey(win::HKEY_LOCAL_MACHINE);
   registry.OpenKey("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantiro", true);
   registry.WriteString("Displayname", "Vantiro");
-  registry.WriteString("UninstallString", WindowsDir + "\\uninst1.exe");
+  registry.WriteString("UninstallString", WindowsDir + "\\" + kUninstaller);
   registry.CloseKey();
 }
 

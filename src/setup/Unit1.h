@@ -29,20 +29,20 @@ class TForm1 : public ui::TForm {
   ui::TBitBtn* BitBtn3 = nullptr;      // Install
   ui::TPanel* Panel1 = nullptr;        // installing
   ui::TPanel* Panel2 = nullptr;        // completion
-  ui::TLabel* Label2 = nullptr;
+  ui::TLabel* Label2 = nullptr;        // the completion panel's heading, "Install Completed Successfully!"
   ui::TCheckBox* CheckBox3 = nullptr;  // Run Vantiro Now
   ui::TCheckBox* CheckBox4 = nullptr;  // View Release Notes
   ui::TButton* Button1 = nullptr;      // Exit
   ui::TPanel* Panel3 = nullptr;        // sign-up
-  ui::TLabel* Label3 = nullptr;
-  ui::TBitBtn* BitBtn4 = nullptr;  // OK
-  ui::TBitBtn* BitBtn5 = nullptr;  // Skip
-  ui::TEdit* Edit2 = nullptr;      // e-mail
-  ui::TSockets* Sockets1 = nullptr;
-  ui::TPanel* Panel4 = nullptr;  // processing
-  ui::TLabel* Label4 = nullptr;
-  ui::TTimer* Timer1 = nullptr;  // shows the licence agreement once
-  ui::TTimer* Timer3 = nullptr;  // ends the installer beside a running product
+  ui::TLabel* Label3 = nullptr;        // the sign-up panel's request for the e-mail address
+  ui::TBitBtn* BitBtn4 = nullptr;      // OK
+  ui::TBitBtn* BitBtn5 = nullptr;      // Skip
+  ui::TEdit* Edit2 = nullptr;          // e-mail
+  ui::TSockets* Sockets1 = nullptr;    // the connection that carries the sign-up notice
+  ui::TPanel* Panel4 = nullptr;        // processing
+  ui::TLabel* Label4 = nullptr;        // the processing panel's note that this may take a while
+  ui::TTimer* Timer1 = nullptr;        // shows the licence agreement once
+  ui::TTimer* Timer3 = nullptr;        // ends the installer beside a running product
 
   void FormCreate(ui::TObject* sender);
   void Timer1Timer(ui::TObject* sender);
@@ -56,13 +56,18 @@ class TForm1 : public ui::TForm {
   void Sockets1SessionConnected(ui::TObject* sender, win::SOCKET socket);
   void Sockets1ErrorOccurred(ui::TObject* sender, win::SOCKET socket, int error, const std::string& message);
 
+  // The running-copy guard, at start: with a window titled "Vantiro" open, says so and ends (Timer3).
   void findwindowa();
+  // Reads the Windows directory into WindowsDir (where the uninstaller goes).
   void findwindowsdir();
+  // Lets the waiting messages through (the windows repaint) before the shortcuts are made.
   void registerstuff();
+  // Writes the installation directory ("installdir") under the product's key, remembering what it held.
   void rewritereg();
   // After a failed transfer: "installdir" back to what it was before rewritereg, while it still holds
   // what rewritereg wrote.
   void putbackreg();
+  // Writes the Uninstall entry (display name and uninstaller) that lets Windows remove the product.
   void uninstallsetup();
 };
 

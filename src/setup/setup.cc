@@ -11,7 +11,6 @@
 namespace setup {
 
 int Run(ui::Backend& backend, ui::Clock& clock) {
-  RegisterEmbeddedResources();
   win::EnsureSystemRoot();
   // The shell links need the component-object services on this thread before any window exists.
   win::CoInitialize(nullptr);

@@ -7,9 +7,11 @@
 
 namespace setup {
 
-// Registers the layouts, pictures and texts compiled into the program (generated at build time).
+// Registers the layouts, pictures and texts compiled into the program (generated at build time). The
+// program's entry calls it once, before Run or anything else that reads them.
 void RegisterEmbeddedResources();
 
+// Needs the resources registered.
 int Run(ui::Backend& backend, ui::Clock& clock);
 
 }  // namespace setup

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/file_controls_fixture.h"
 #include "ui/exceptions.h"
-#include "ui/file_controls_fixture.h"
 #include "ui/layout.h"
 #include "win/paths.h"
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "support/registry_fixture.h"
 #include "support/registry_reader.h"
-#include "ui/registry_fixture.h"
 
 namespace ui {
 namespace {

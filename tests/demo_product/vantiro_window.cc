@@ -10,7 +10,7 @@ int main() {
   // Tests may ask for another title, to check that only an exact "Vantiro" counts.
   const char* title = std::getenv("VANTIRO_DEMO_TITLE");
   Fl_Window window(320, 120, title ? title : "Vantiro");
-  Fl_Box text(10, 10, 300, 100, "Vantiro 1.1\nNetwork utility (demo product)");
+  Fl_Box text(10, 10, 300, 100, "Vantiro " SETUP_VERSION "\nNetwork utility (demo product)");
   text.labelsize(16);
   window.end();
   window.show();

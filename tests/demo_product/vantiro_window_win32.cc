@@ -14,7 +14,8 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
       RECT r;
       GetClientRect(hwnd, &r);
       SetBkMode(dc, TRANSPARENT);
-      DrawTextA(dc, "Vantiro 1.1\nNetwork utility (demo product)", -1, &r, DT_CENTER | DT_NOPREFIX);
+      DrawTextA(dc, "Vantiro " SETUP_VERSION "\nNetwork utility (demo product)", -1, &r,
+                DT_CENTER | DT_NOPREFIX);
       EndPaint(hwnd, &ps);
       return 0;
     }

@@ -17,6 +17,9 @@ fi
 E2E_BUILD=$(cd "$1" && pwd)
 E2E_TEST=$(basename "$0" .sh)
 E2E_REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# The product's version, as the build read it from VERSION (CTest passes it); read there for a run by hand.
+# shellcheck disable=SC2034  # read by the tests
+E2E_VERSION=${SETUP_VERSION:-$(head -n 1 "$E2E_REPO/VERSION")}
 ART="$E2E_BUILD/e2e-artifacts/$E2E_TEST"
 E2E_STEP=0
 E2E_SKIPPED=77  # the exit code of a test that cannot run here; CTest's SKIP_RETURN_CODE

@@ -15,7 +15,7 @@ EMAIL="zoë.müller@example.org"
 [ -n "$E2E_WINE" ] && EMAIL="zoe.mueller@example.org"
 
 # What Exit could start: the product and the text editor, each a program that stays until ended. (Under
-# Wine they are Windows programs; what Exit starts there is shown by wine_exit_starts_programs.)
+# Wine they are Windows programs; what Exit starts there is shown by test_exit_starts_programs.)
 if [ -z "$E2E_WINE" ]; then
   plant_program "$PRODUCT/vantro.exe"
   cp "$PRODUCT/vantro.exe" "$ORIGINAL/vantro.exe"
@@ -51,11 +51,12 @@ wait_for 10 "the sign-up connection to close after the installer ended" test -f 
 expect_absent "$RECEIVED/conn-1.open"
 expect_eq "connections in all" "conn-1" "$(connections | tr '\n' ' ' | sed 's/ $//')"
 notice=$(iconv -f CP1252 -t UTF-8 "$RECEIVED/conn-1.bin")
-[[ "$notice" =~ ^Vantiro\ 1\.1\ -\ ([0-9]{4}-[0-9]{2}-[0-9]{2}\ [0-9]{2}:[0-9]{2}:[0-9]{2})\ -\ (.*)$ ]] ||
-  fail "the notice should read 'Vantiro 1.1 - YYYY-MM-DD HH:MM:SS - $EMAIL'; it reads '$notice'"
+notice_start="Vantiro $E2E_VERSION - "
+[[ "$notice" == "$notice_start"* ]] && [[ "${notice#"$notice_start"}" =~ ^([0-9]{4}-[0-9]{2}-[0-9]{2}\ [0-9]{2}:[0-9]{2}:[0-9]{2})\ -\ (.*)$ ]] ||
+  fail "the notice should read '${notice_start}YYYY-MM-DD HH:MM:SS - $EMAIL'; it reads '$notice'"
 stamp=${BASH_REMATCH[1]}
 expect_eq "address in the notice" "$EMAIL" "${BASH_REMATCH[2]}"
-printf 'Vantiro 1.1 - %s - %s' "$stamp" "$EMAIL" | iconv -f UTF-8 -t CP1252 >"$WORK/expected-notice.bin"
+printf '%s%s - %s' "$notice_start" "$stamp" "$EMAIL" | iconv -f UTF-8 -t CP1252 >"$WORK/expected-notice.bin"
 cmp -s "$WORK/expected-notice.bin" "$RECEIVED/conn-1.bin" ||
   fail "the bytes received are not the notice in Windows-1252 with nothing before or after it:
     expected: $(od -An -tx1 "$WORK/expected-notice.bin" | tr -d " \n")

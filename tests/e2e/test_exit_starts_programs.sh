@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # Exit with "Run Vantiro Now" and "View Release Notes" ticked, as they come: the installed program
 # opens its window, and the Windows directory's text editor gets the installed release notes as one
-# argument, although their path holds a space.
+# argument, although their path holds a space. On Linux a stand-in editor records its arguments; under
+# Wine the editor is the system's own, and its window shows which document it opened.
 source "$(dirname "$0")/lib.sh"
 
 e2e_session
-# The root's text-editor launcher, replaced before the first run (seeding leaves an existing one alone)
-# by one that records how it was called.
-mkdir -p "$WINROOT/drive_c/windows"
-cat >"$WINROOT/drive_c/windows/notepad.exe" <<SCRIPT
+if [ -z "$E2E_WINE" ]; then
+  installed_program=$(host_path 'C:\Program Files\Vantiro\vantro.exe')
+  # The root's text-editor launcher, replaced before the first run (seeding leaves an existing one
+  # alone) by one that records how it was called.
+  mkdir -p "$WINROOT/drive_c/windows"
+  cat >"$WINROOT/drive_c/windows/notepad.exe" <<SCRIPT
 #!/bin/sh
 { echo "\$#"; for a in "\$@"; do printf '%s\n' "\$a"; done; } >"$WORK/editor-args.tmp"
 mv "$WORK/editor-args.tmp" "$WORK/editor-args"
 SCRIPT
-chmod 755 "$WINROOT/drive_c/windows/notepad.exe"
-installed_program=$(host_path 'C:\Program Files\Vantiro\vantro.exe')
+  chmod 755 "$WINROOT/drive_c/windows/notepad.exe"
+fi
 
 session_run_setup
 licence_agree
@@ -26,8 +29,25 @@ completion_exit
 expect_setup_ends
 
 wait_window Vantiro
-step program-started
 pid=$(pid_of_window Vantiro)
+if [ -n "$E2E_WINE" ]; then
+  [ -n "$pid" ] || fail "no process found for the Vantiro window"
+  expect_eq "the Vantiro window's program" 'C:\Program Files\Vantiro\vantro.exe' \
+    "$(tr '\0' '\n' <"/proc/$pid/cmdline" | head -n 1)"
+
+  editor_window() { xdotool search --onlyvisible --name '^readme(\.txt)? - Notepad$' 2>/dev/null | head -n 1; }
+  has_editor_window() { [ -n "$(editor_window)" ]; }  # asked anew on every try of the wait
+  wait_for 30 "the text editor's window on readme.txt" has_editor_window
+  step program-and-notes
+  editor=$(xdotool getwindowpid "$(editor_window)")
+  args=$(tr '\0' '\n' <"/proc/$editor/cmdline")
+  expect_eq "the document the editor got" 'C:\Program Files\Vantiro\readme.txt' "$(sed -n 2p <<<"$args" | tr -d '"')"
+  expect_same_file "$ORIGINAL/readme.txt" "$(host_path 'C:\Program Files\Vantiro\readme.txt')" "the release notes"
+  echo "PASS $E2E_TEST"
+  exit 0
+fi
+
+step program-started
 [ -n "$pid" ] || pid=$(pids_running "$installed_program" | head -n 1)
 [ -n "$pid" ] || fail "no process found for the Vantiro window"
 SESSION_PIDS+=("$pid")  # ended with the session, should a check below fail

@@ -13,7 +13,7 @@ session_run_setup
 licence_agree
 options_install_to
 keys "$MAIN" End shift+Home BackSpace
-xdotool windowactivate --sync "$(visible_window "$MAIN")" 2>/dev/null
+wait_keyboard "$MAIN"
 xdotool type --delay 4 "C:\\$long\\f\\V"
 sleep 0.3
 click_on "$MAIN" Unit1 BitBtn3  # Install

@@ -91,9 +91,9 @@ TEST(FullDisk, CopiesThatRunOutOfSpaceKeepTheirSource) {
     const char* big_file;  // the one shipped file larger than the limit
     bool install_fails;    // the main program's failure stops the install
   } cases[] = {
-      {"vantro.exe", true},
+      {setup::kMainExecutable, true},
       {"vnhelp.doc", false},
-      {"uninst1.exe", false},
+      {setup::kUninstaller, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.big_file);
@@ -115,7 +115,7 @@ TEST(FullDisk, CopiesThatRunOutOfSpaceKeepTheirSource) {
     const std::string dir = h.Host("C:\\Program Files\\Vantiro");
     const std::string windows = h.Host("C:\\windows");
     auto target = [&](const std::string& name) {
-      return (name == "uninst1.exe" ? windows : dir) + "/" + name;
+      return (name == setup::kUninstaller ? windows : dir) + "/" + name;
     };
     if (c.install_fails) {
       EXPECT_EQ(outcome, std::string("failed|") + kCopyFailedText);
@@ -127,7 +127,7 @@ TEST(FullDisk, CopiesThatRunOutOfSpaceKeepTheirSource) {
       EXPECT_EQ(outcome,
                 std::string("completed|These files could not be installed: ") + c.big_file +
                     ".\r\rThey are still in C:\\Temp\\Setup, the folder setup was started from." +
-                    (c.big_file == std::string("uninst1.exe") ? testing_support::kNoUninstallerText : "") +
+                    (c.big_file == std::string(setup::kUninstaller) ? testing_support::kNoUninstallerText : "") +
                     testing_support::kRecordKeptText);
       for (const auto& [name, content] : shipped) {
         if (name == c.big_file) {
@@ -253,11 +253,11 @@ TEST(InterruptedInstall, RunningAgainKeepsTheFilesAlreadyMoved) {
   std::vector<setup::ShippedTarget> targets;
   for (const auto& [name, content] : InstallerHarness::ProductFiles())
     targets.push_back(
-        {name, (name == "uninst1.exe" ? "C:\\windows\\" : "C:\\Program Files\\Vantiro\\") + name});
+        {name, (name == setup::kUninstaller ? "C:\\windows\\" : "C:\\Program Files\\Vantiro\\") + name});
   setup::MoveRecord record;
   record.Load("C:\\Temp\\Setup\\", targets);
   for (const auto& [name, target] : targets) {
-    if (name == "vantro.exe") continue;  // deleted from the source last: still there
+    if (name == setup::kMainExecutable) continue;  // deleted from the source last: still there
     TempRoot::WriteFile(h.Host(target), TempRoot::ReadFile(h.source + "/" + name));
     fs::remove(h.source + "/" + name);
     setup::FileFingerprint print;
@@ -270,7 +270,7 @@ TEST(InterruptedInstall, RunningAgainKeepsTheFilesAlreadyMoved) {
   EXPECT_EQ(h.Run(), 0);
   EXPECT_TRUE(h.boxes.empty());
   for (const auto& [name, content] : InstallerHarness::ProductFiles()) {
-    std::string target = (name == "uninst1.exe" ? h.Host("C:\\windows") : dir) + "/" + name;
+    std::string target = (name == setup::kUninstaller ? h.Host("C:\\windows") : dir) + "/" + name;
     EXPECT_EQ(TempRoot::ReadFile(target), content) << name;
     EXPECT_FALSE(TempRoot::Exists(h.source + "/" + name)) << name;
   }
@@ -316,7 +316,7 @@ TEST(TwoInstallers, StartedTogetherTheyLoseNothing) {
     for (const auto& name : kInstalledNames) TempRoot::WriteFile(dir + "/" + name, "previous " + name);
     std::map<std::string, std::string> shipped;
     for (const auto& [name, content] : InstallerHarness::ProductFiles())
-      shipped[name] = name == "vantro.exe" ? big : content;
+      shipped[name] = name == setup::kMainExecutable ? big : content;
     TempRoot::WriteFile(h.source + "/vantro.exe", big);
     h.InstallSkippingSignUp("C:\\Program Files\\Vantiro");
     h.AnswerBoxesThenExit();
@@ -344,7 +344,7 @@ TEST(TwoInstallers, StartedTogetherTheyLoseNothing) {
         << "one completes, the other is told or completes; exit codes " << codes[0] << ", " << codes[1];
 
     for (const auto& [name, content] : shipped) {
-      std::string target = (name == "uninst1.exe" ? h.Host("C:\\windows") : dir) + "/" + name;
+      std::string target = (name == setup::kUninstaller ? h.Host("C:\\windows") : dir) + "/" + name;
       EXPECT_EQ(TempRoot::ReadFile(target), content) << name << " arrived whole";
       EXPECT_FALSE(TempRoot::Exists(h.source + "/" + name)) << name << " left the source";
     }
@@ -449,7 +449,7 @@ TEST(StrangeInstallDirectory, NoneCrashesLosesFilesOrWritesOutsideTheRoot) {
       EXPECT_TRUE(h.boxes.empty());
       for (const auto& [name, content] : InstallerHarness::ProductFiles()) {
         std::string target =
-            name == "uninst1.exe" ? h.root.drive_c() + "/windows/" + name : folder + "/" + name;
+            name == setup::kUninstaller ? h.root.drive_c() + "/windows/" + name : folder + "/" + name;
         EXPECT_EQ(TempRoot::ReadFile(target), content) << name;
       }
     } else {
@@ -558,7 +558,7 @@ TEST(StrangeInstallDirectory, LinksInTheInstallationFolderAreReplacedNotWrittenT
   Outside outside;
   InstallerHarness h;
   const std::string dir = h.root.drive_c() + "/Program Files/Vantiro";
-  const std::string profile = h.root.drive_c() + "/users/" + win::ProfileUserName();
+  const std::string profile = h.root.profile();
   const std::string desktop = profile + "/Desktop";
   const std::string start_menu = profile + "/Start Menu/Programs/Vantiro";
   fs::create_directories(dir);
@@ -584,7 +584,8 @@ TEST(StrangeInstallDirectory, LinksInTheInstallationFolderAreReplacedNotWrittenT
   EXPECT_EQ(outside.Snapshot(h.root.host()), outside.Expected()) << "a link was written through";
 
   for (const auto& [name, content] : InstallerHarness::ProductFiles()) {
-    std::string target = name == "uninst1.exe" ? h.root.drive_c() + "/windows/" + name : dir + "/" + name;
+    std::string target =
+        name == setup::kUninstaller ? h.root.drive_c() + "/windows/" + name : dir + "/" + name;
     EXPECT_FALSE(fs::is_symlink(target)) << name;
     EXPECT_EQ(TempRoot::ReadFile(target), content) << name;
     EXPECT_FALSE(TempRoot::Exists(h.source + "/" + name)) << name;
@@ -602,7 +603,7 @@ TEST(StrangeInstallDirectory, LinksInTheInstallationFolderAreReplacedNotWrittenT
 // links stay links.
 TEST(StrangeInstallDirectory, FolderLinksPlantedAsTheFoldersAreFollowed) {
   InstallerHarness h;
-  const std::string profile = h.root.drive_c() + "/users/" + win::ProfileUserName();
+  const std::string profile = h.root.profile();
   const std::string dir = h.root.drive_c() + "/Program Files/Vantiro";
   const std::string menu = profile + "/Start Menu/Programs/Vantiro";
   const std::string files_there = h.root.drive_c() + "/Elsewhere/Files";
@@ -619,7 +620,7 @@ TEST(StrangeInstallDirectory, FolderLinksPlantedAsTheFoldersAreFollowed) {
   EXPECT_TRUE(fs::is_symlink(dir));
   EXPECT_TRUE(fs::is_symlink(menu));
   for (const auto& [name, content] : InstallerHarness::ProductFiles()) {
-    if (name == "uninst1.exe") continue;  // the Windows folder's
+    if (name == setup::kUninstaller) continue;  // the Windows folder's
     EXPECT_EQ(TempRoot::ReadFile(files_there + "/" + name), content) << name;
   }
   for (const char* link : {"Vantiro.lnk", "vnhelp.lnk", "ReadMe.lnk", "Uninstall.lnk"})

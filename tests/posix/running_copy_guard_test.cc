@@ -57,7 +57,7 @@ TEST(RunningCopyGuard, SimilarTitlesDoNotCount) {
   testing_support::XDisplay display;
   ASSERT_TRUE(display.ok()) << "Xvfb did not come up";
   // The demo window program takes its title from VANTIRO_DEMO_TITLE.
-  for (const char* title : {"Vantiro 1.1", "Vantiro Setup", "Setup"}) {
+  for (const char* title : {"Vantiro " SETUP_VERSION, "Vantiro Setup", "Setup"}) {
     SCOPED_TRACE(title);
     testing_support::ScopedEnv demo_title("VANTIRO_DEMO_TITLE", title);
     ASSERT_TRUE(display.StartWindowProgram({DemoWindowProgram()}, title));

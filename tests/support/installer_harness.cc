@@ -14,17 +14,18 @@ namespace testing_support {
 
 const std::vector<std::pair<std::string, std::string>>& InstallerHarness::ProductFiles() {
   static const std::vector<std::pair<std::string, std::string>> files = {
-      {"vantro.exe", "#!/bin/sh\n# the product\n"},
+      {setup::kMainExecutable, "#!/bin/sh\n# the product\n"},
       {"portslist.txt", "21 ftp\n22 ssh\n80 http\n"},
       {"iplist.txt", "127.0.0.1\n"},
       {"vnhelp.doc", "Vantiro help\n"},
-      {"readme.txt", "Vantiro 1.1 release notes\n"},
-      {"uninst1.exe", "#!/bin/sh\n# the uninstaller\n"},
+      {"readme.txt", "Vantiro " SETUP_VERSION " release notes\n"},
+      {setup::kUninstaller, "#!/bin/sh\n# the uninstaller\n"},
   };
   return files;
 }
 
 InstallerHarness::InstallerHarness() {
+  setup::RegisterEmbeddedResources();
   setup::ResetInstallStateForTests();
 #ifdef _WIN32
   // Drive C is the system's there, not a fresh one: start without what an earlier run installed.

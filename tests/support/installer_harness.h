@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "setup/unit2.h"
 #include "support/temp_root.h"
 #include "ui/headless/headless_backend.h"
 #include "ui/message_box.h"
@@ -37,8 +38,8 @@ inline constexpr char kRecordKeptText[] =
     "again finishes the installation.";
 
 // The five files that land in the installation directory (the uninstaller goes to the Windows directory).
-inline const std::vector<std::string> kInstalledNames = {"vantro.exe", "portslist.txt", "iplist.txt",
-                                                         "vnhelp.doc", "readme.txt"};
+inline const std::vector<std::string> kInstalledNames = {setup::kMainExecutable, "portslist.txt",
+                                                         "iplist.txt", "vnhelp.doc", "readme.txt"};
 
 class InstallerHarness {
  public:

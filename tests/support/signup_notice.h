@@ -14,9 +14,10 @@
 
 namespace testing_support {
 
-// "Vantiro 1.1 - 2026-12-11 14:05:09 - " and the address, nothing else.
+// "Vantiro <VERSION> - 2026-12-11 14:05:09 - " and the address, nothing else.
 inline void ExpectNotice(const std::string& bytes, const std::string& email) {
-  static const std::regex kStamp("Vantiro 1\\.1 - \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d - ");
+  static const std::regex kStamp("Vantiro " + std::regex_replace(SETUP_VERSION, std::regex("\\."), "\\.") +
+                                 " - \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d - ");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(bytes, m, kStamp) && m.position(0) == 0) << bytes;
   EXPECT_EQ(bytes.substr(static_cast<size_t>(m.length(0))), email);

@@ -40,6 +40,8 @@ TempRoot::~TempRoot() {
 
 std::string TempRoot::drive_c() const { return host_ + "/drive_c"; }
 
+std::string TempRoot::profile() const { return drive_c() + "/users/" + win::ProfileUserName(); }
+
 std::string TempRoot::MapDrive(char letter, const std::string& name) {
   std::string target = host_ + "/" + name;
   fs::create_directories(target);

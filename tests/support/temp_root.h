@@ -19,6 +19,8 @@ class TempRoot {
   const std::string& host() const { return host_; }
   // Host path of drive C's folder (drive_c; on Windows, drive C itself).
   std::string drive_c() const;
+  // Host path of the user's profile folder on drive C (users/<name>), where the shell folders point.
+  std::string profile() const;
   // Maps drive `letter` (lower-case) to a new folder `name` inside the root; returns its host path.
   std::string MapDrive(char letter, const std::string& name);
   // Writes `content` to the host file `path`, making its folders.

@@ -7,5 +7,6 @@ int main() {
   ui::Win32Backend::PrepareProcess();
   ui::MonotonicClock clock;
   ui::Win32Backend backend(clock);
+  setup::RegisterEmbeddedResources();
   return setup::Run(backend, clock);
 }

@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "support/fltk_test_input.h"
 #include "support/temp_root.h"
 #include "ui/application.h"
 #include "ui/file_controls.h"
 #include "ui/fltk/fltk.h"
 #include "ui/fltk/fltk_backend.h"
-#include "ui/fltk/fltk_test_input.h"
 #include "ui/forms.h"
 #include "win/paths.h"
 

@@ -13,11 +13,11 @@
 #include <set>
 #include <string>
 
+#include "support/fltk_test_input.h"
 #include "support/loopback_server.h"
 #include "support/watchdog.h"
 #include "ui/application.h"
 #include "ui/controls.h"
-#include "ui/fltk/fltk_test_input.h"
 #include "ui/fltk/fltk_widgets.h"
 #include "ui/forms.h"
 #include "ui/message_box.h"

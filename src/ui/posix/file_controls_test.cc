@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#include "support/file_controls_fixture.h"
 #include "support/unprivileged.h"
 #include "ui/exceptions.h"
-#include "ui/file_controls_fixture.h"
 #include "win/paths.h"
 
 namespace ui {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/registry_fixture.h"
 #include "support/unprivileged.h"
-#include "ui/registry_fixture.h"
 
 namespace ui {
 namespace {

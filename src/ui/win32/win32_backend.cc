@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/application.h"
+#include "ui/double_click.h"
 #include "ui/forms.h"
 #include "ui/socket_poll.h"
 #include "ui/win32/win32_widgets.h"
@@ -453,10 +454,10 @@ bool Win32Backend::State::TakeKey(const MSG& msg) {
 void Win32Backend::State::NoticePress(const MSG& msg) {
   in_press = msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONDBLCLK || msg.message == WM_LBUTTONUP;
   if (msg.message != WM_LBUTTONDOWN && msg.message != WM_LBUTTONDBLCLK) return;
-  int dx = msg.pt.x - press_at.x, dy = msg.pt.y - press_at.y;
-  second_press = pressed_before && msg.time - press_time <= ::GetDoubleClickTime() &&
-                 2 * std::abs(dx) <= ::GetSystemMetrics(SM_CXDOUBLECLK) &&
-                 2 * std::abs(dy) <= ::GetSystemMetrics(SM_CYDOUBLECLK);
+  second_press =
+      pressed_before && IsSecondClick({press_time, press_at.x, press_at.y}, {msg.time, msg.pt.x, msg.pt.y},
+                                      {::GetDoubleClickTime(), ::GetSystemMetrics(SM_CXDOUBLECLK),
+                                       ::GetSystemMetrics(SM_CYDOUBLECLK)});
   pressed_before = true;
   press_time = msg.time;
   press_at = msg.pt;

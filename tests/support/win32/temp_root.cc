@@ -16,7 +16,6 @@
 #include "support/win32/host_shell.h"
 #include "support/win32/registry_sandbox.h"
 #include "win/paths.h"
-#include "win/posix/system_root.h"  // ProfileUserName, which the tests name the profile by
 #include "win/registry.h"
 
 namespace fs = std::filesystem;
@@ -24,9 +23,15 @@ namespace fs = std::filesystem;
 namespace testing_support {
 namespace {
 
+// The user's own profile, where the sandboxed shell folders of TempRoot point.
+std::string ProfileFolder() {
+  const char* user = std::getenv("USERNAME");
+  return std::string("C:/users/") + (user ? user : "root");
+}
+
 // The folders whose new entries a test removes when it ends, as paths on drive C.
 std::vector<std::string> WatchedFolders() {
-  const std::string profile = "C:/users/" + win::ProfileUserName();
+  const std::string profile = ProfileFolder();
   return {"C:/",   "C:/windows",         "C:/Program Files",
           profile, profile + "/Desktop", profile + "/Start Menu/Programs"};
 }
@@ -115,6 +120,8 @@ TempRoot::~TempRoot() {
 
 std::string TempRoot::drive_c() const { return "C:/"; }  // the root, not the current directory of C:
 
+std::string TempRoot::profile() const { return ProfileFolder(); }
+
 // Under Wine a drive is a link in the prefix's dosdevices folder, as in the emulation; the host makes
 // it, and it goes when the root does.
 std::string TempRoot::MapDrive(char letter, const std::string& name) {
@@ -127,12 +134,3 @@ std::string TempRoot::MapDrive(char letter, const std::string& name) {
 }
 
 }  // namespace testing_support
-
-namespace win {
-// The tests name the profile folder as the emulation does; on Windows it is the user's own, where the
-// sandboxed shell folders of TempRoot point.
-std::string ProfileUserName() {
-  const char* user = std::getenv("USERNAME");
-  return user ? user : "root";
-}
-}  // namespace win
