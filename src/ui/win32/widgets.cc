@@ -1,5 +1,6 @@
 // The native windows of the standard controls, and the table of control classes. Labels, edits, check
-// boxes and buttons are the system's own controls; panels and pictures are windows the backend draws.
+// boxes and buttons are the system's own controls; panels (panel.cc) and pictures (image.cc) are windows
+// the backend draws.
 // Each class turns its window's notifications into the application's input messages.
 #include <algorithm>
 #include <memory>
@@ -80,15 +81,6 @@ HWND CreateChildWindow(Win32Context& context, Win32Peer& p, HWND parent, const C
 }
 
 namespace {
-
-// The class whose state is a `PeerType`, its window made as `spec` says.
-template <class PeerType = Win32Peer>
-Win32ControlClass WindowClass(ChildWindowSpec spec) {
-  Win32ControlClass c;
-  c.new_peer = []() -> std::unique_ptr<Win32Peer> { return std::make_unique<PeerType>(); };
-  c.window = spec;
-  return c;
-}
 
 // The window shows the control's caption.
 void SyncCaption(Win32Context& context, Win32Peer& p) {
@@ -253,44 +245,6 @@ Win32ControlClass ButtonClass() {
   c.sync = SyncCaption;
   c.command = ButtonCommand;
   c.color = TransparentText;
-  return c;
-}
-
-// ---- panels and pictures, drawn by the backend
-
-Win32ControlClass PanelClass() {
-  Win32ControlClass c = WindowClass({kPanelWindowClass, WS_CLIPCHILDREN});
-  c.paint = [](Win32Context& context, Win32Peer& p, HDC dc) {
-    PaintPanel(context, static_cast<TPanel&>(*p.control), p.hwnd, dc);
-  };
-  c.add_to_look = [](TControl& control, RepaintKey& look) {
-    look.bevel = static_cast<int>(static_cast<TPanel&>(control).BevelOuter);
-  };
-  c.container = true;
-  c.takes_font = false;
-  return c;
-}
-
-// What the backend keeps for a picture: the picture decoded (on its first paint) from the bytes and over
-// the colour it names.
-struct ImagePeer : Win32Peer {
-  ~ImagePeer() override {
-    if (picture.bitmap) ::DeleteObject(picture.bitmap);
-  }
-  DecodedPicture picture;
-};
-
-Win32ControlClass ImageClass() {
-  Win32ControlClass c = WindowClass<ImagePeer>({kImageWindowClass});
-  c.paint = [](Win32Context& context, Win32Peer& p, HDC dc) {
-    PaintPicture(context, static_cast<TImage&>(*p.control), static_cast<ImagePeer&>(p).picture, p.hwnd, dc);
-  };
-  c.add_to_look = [](TControl& control, RepaintKey& look) {
-    auto& image = static_cast<TImage&>(control);
-    look.stock = static_cast<int>(image.Stock);
-    look.picture = image.PictureData().data();
-  };
-  c.takes_font = false;
   return c;
 }
 

@@ -33,10 +33,6 @@ struct tagDRAWITEMSTRUCT;
 
 namespace ui {
 
-class TDirectoryListBox;
-class TImage;
-class TPanel;
-
 using WindowHandle = HWND__*;
 using DcHandle = HDC__*;
 using FontHandle = HFONT__*;
@@ -80,6 +76,7 @@ struct Win32Peer {
   FontHandle font = nullptr;        // the font last given to the window
   std::optional<RepaintKey> look;   // what the window showed when last invalidated
   std::vector<WindowHandle> order;  // containers: the children's stacking order last applied
+  bool is_form = false;             // the peer is the backend's own for a form
 };
 
 // A picture decoded from its bytes over the colour behind it, kept until either changes.
@@ -198,6 +195,20 @@ void RegisterWin32ControlClass(Win32ControlClass control_class) {
   Win32ControlClasses().Register<T>(std::move(control_class));
 }
 
+// The class whose state is a `PeerType`, its window made as `spec` says.
+template <class PeerType = Win32Peer>
+Win32ControlClass WindowClass(ChildWindowSpec spec) {
+  Win32ControlClass c;
+  c.new_peer = []() -> std::unique_ptr<Win32Peer> { return std::make_unique<PeerType>(); };
+  c.window = spec;
+  return c;
+}
+
+// Panels: windows of the backend's panel class, painted with their bevel and caption (panel.cc).
+Win32ControlClass PanelClass();
+// Pictures: windows of the backend's picture class, painting the decoded picture (image.cc).
+Win32ControlClass ImageClass();
+
 // The framework's standard controls (widgets.cc). The backend registers them when it starts (again is
 // harmless: a class registered again replaces its entry).
 void RegisterStandardControlClasses();
@@ -217,15 +228,5 @@ std::string WindowText(WindowHandle hwnd, bool* lost = nullptr);
 
 // `color` as the system takes it (system colours the system's current ones).
 NativeColor Rgb(TColor color);
-// A panel: its colour, its bevel and its caption, centred.
-void PaintPanel(Win32Context& context, TPanel& panel, WindowHandle hwnd, DcHandle dc);
-// A picture control: the picture (decoded on its first paint) at its own size in layout pixels from the
-// top-left corner, cut to the control, or the system icon it names, over its parent's colour.
-void PaintPicture(Win32Context& context, TImage& image, DecodedPicture& picture, WindowHandle hwnd,
-                  DcHandle dc);
-// One entry of a directory list: a folder, open down the path, a step further in for each level, and
-// the name, highlighted when selected.
-void DrawDirectoryEntry(Win32Context& context, TDirectoryListBox& list,
-                        const std::vector<std::string>& entries, const tagDRAWITEMSTRUCT& item);
 
 }  // namespace ui
