@@ -41,6 +41,7 @@ struct Win32Backend::State : Win32Context {
   explicit State(Clock& c) : clock(c) { module = ::GetModuleHandleA(nullptr); }
 
   Clock& clock;
+  Win32ControlClassTable control_classes;
   HWND application_window = nullptr;
   HICON icon_large = nullptr, icon_small = nullptr;
   std::vector<FormPeer*> forms;  // forms that have a window

@@ -181,9 +181,9 @@ Win32ControlClass DriveBoxClass() {
 
 }  // namespace
 
-void RegisterFileControlClasses() {
-  RegisterWin32ControlClass<TDirectoryListBox>(DirectoryListClass());
-  RegisterWin32ControlClass<TDriveComboBox>(DriveBoxClass());
+void RegisterFileControlClasses(Win32ControlClassTable& classes) {
+  classes.Register<TDirectoryListBox>(DirectoryListClass());
+  classes.Register<TDriveComboBox>(DriveBoxClass());
 }
 
 }  // namespace ui

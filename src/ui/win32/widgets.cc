@@ -20,13 +20,6 @@
 
 namespace ui {
 
-// ---- the table of control classes
-
-ControlClassTable<Win32ControlClass>& Win32ControlClasses() {
-  static ControlClassTable<Win32ControlClass> table;
-  return table;
-}
-
 // ---- windows and their texts
 
 namespace {
@@ -250,14 +243,14 @@ Win32ControlClass ButtonClass() {
 
 }  // namespace
 
-void RegisterStandardControlClasses() {
-  RegisterWin32ControlClass<TLabel>(LabelClass());
-  RegisterWin32ControlClass<TEdit>(EditClass());
-  RegisterWin32ControlClass<TCheckBox>(CheckBoxClass());
-  RegisterWin32ControlClass<TButton>(ButtonClass());
-  RegisterWin32ControlClass<TPanel>(PanelClass());
-  RegisterWin32ControlClass<TImage>(ImageClass());
-  RegisterWin32ControlClass<TMemo>(MemoClass());
+void RegisterStandardControlClasses(Win32ControlClassTable& classes) {
+  classes.Register<TLabel>(LabelClass());
+  classes.Register<TEdit>(EditClass());
+  classes.Register<TCheckBox>(CheckBoxClass());
+  classes.Register<TButton>(ButtonClass());
+  classes.Register<TPanel>(PanelClass());
+  classes.Register<TImage>(ImageClass());
+  classes.Register<TMemo>(MemoClass());
 }
 
 }  // namespace ui

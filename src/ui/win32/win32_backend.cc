@@ -195,9 +195,11 @@ Win32Backend::Win32Backend(Clock& clock) : state_(std::make_unique<State>(clock)
   wc.lpfnWndProc = ImageProc;
   wc.lpszClassName = kImageWindowClass;
   ::RegisterClassExA(&wc);
-  RegisterStandardControlClasses();
-  RegisterFileControlClasses();
+  RegisterStandardControlClasses(s.control_classes);
+  RegisterFileControlClasses(s.control_classes);
 }
+
+Win32ControlClassTable& Win32Backend::ControlClasses() { return state_->control_classes; }
 
 Win32Backend::~Win32Backend() {
   State& s = *state_;

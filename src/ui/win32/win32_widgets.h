@@ -187,13 +187,7 @@ struct Win32ControlClass {
   bool takes_font = true;  // the window draws its text in the font it is given (WM_SETFONT)
 };
 
-// The backend's control classes. A control of a class nobody registered gets no window.
-ControlClassTable<Win32ControlClass>& Win32ControlClasses();
-// Registers the control class for controls of class T and the classes derived from it.
-template <class T>
-void RegisterWin32ControlClass(Win32ControlClass control_class) {
-  Win32ControlClasses().Register<T>(std::move(control_class));
-}
+using Win32ControlClassTable = ControlClassTable<Win32ControlClass>;  // as win32_backend.h names it
 
 // The class whose state is a `PeerType`, its window made as `spec` says.
 template <class PeerType = Win32Peer>
@@ -209,11 +203,12 @@ Win32ControlClass PanelClass();
 // Pictures: windows of the backend's picture class, painting the decoded picture (image.cc).
 Win32ControlClass ImageClass();
 
-// The framework's standard controls (widgets.cc). The backend registers them when it starts (again is
-// harmless: a class registered again replaces its entry).
-void RegisterStandardControlClasses();
+// The framework's standard controls (widgets.cc). The backend registers them in its table when it
+// starts; a file that adds windows for more classes declares its own registration here and the backend
+// calls it too.
+void RegisterStandardControlClasses(Win32ControlClassTable& classes);
 // The directory list and the drive box (file_controls_widgets.cc).
-void RegisterFileControlClasses();
+void RegisterFileControlClasses(Win32ControlClassTable& classes);
 
 // ---- making windows (widgets.cc)
 

@@ -9,7 +9,7 @@ namespace ui {
 
 Win32Peer* Win32Backend::State::EnsurePeer(TControl& control) {
   if (Win32Peer* p = PeerOf(control)) return p;
-  const Win32ControlClass* control_class = Win32ControlClasses().Find(control);
+  const Win32ControlClass* control_class = control_classes.Find(control);
   Win32Peer* p =
       control_class && control_class->new_peer ? control_class->new_peer().release() : new Win32Peer;
   p->control = &control;
