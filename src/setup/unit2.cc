@@ -262,8 +262,8 @@ void installfiles() {
   MoveFinished = not_installed.empty();
   transfer_lock.Release();
   if (!not_installed.empty() || !uninstaller_message.empty()) {
-    const bool record_kept =
-        transfer.saved || (transfer.record.found() == MoveRecord::Found::kTrusted && !transfer.record.empty());
+    const bool record_kept = transfer.saved || (transfer.record.found() == MoveRecord::Found::kTrusted &&
+                                                !transfer.record.empty());
     std::string text = not_installed.empty() ? "" : NotInstalledMessage(not_installed);
     if (!not_installed.empty() && record_kept) text += kRecordKeptNote;  // "That folder": the product folder
     if (!uninstaller_message.empty()) text += (text.empty() ? "" : "\r\r") + uninstaller_message;

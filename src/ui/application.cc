@@ -189,12 +189,10 @@ void TApplication::InputClose(TForm* form) {
 
 namespace {
 
-// The form's default (Enter) or cancel (Escape) button, when it has one that can be pressed.
-TButton* FindButton(TForm& form, bool want_default) {
-  for (TWinControl* w : form.TabSequence()) {
-    auto* b = dynamic_cast<TButton*>(w);
-    if (b && (want_default ? b->Default : b->Cancel)) return b;
-  }
+// The control a key clicks wherever the focus is on `form` (its default or cancel button), if any.
+TWinControl* FindFormKeyControl(TForm& form, Key key) {
+  for (TWinControl* w : form.TabSequence())
+    if (w->ClickedByFormKey(key)) return w;
   return nullptr;
 }
 
@@ -205,24 +203,10 @@ void TApplication::InputKey(TForm* form, Key key) {
     if (!form->AcceptsInput()) return;
     TWinControl* focused = form->ActiveControl();
     if (focused && !focused->IsReachable()) focused = nullptr;
-    switch (key) {
-      case Key::Tab:
-      case Key::ShiftTab:
-        form->SelectNext(key == Key::Tab);
-        return;
-      case Key::Enter:
-        if (auto* b = dynamic_cast<TButton*>(focused)) return b->Click();
-        if (TButton* b = FindButton(*form, true)) return b->Click();
-        break;
-      case Key::Escape:
-        if (TButton* b = FindButton(*form, false)) return b->Click();
-        break;
-      case Key::Space:
-        if (dynamic_cast<TButton*>(focused) || dynamic_cast<TCheckBox*>(focused)) return focused->Click();
-        break;
-      default:
-        break;
-    }
+    if (key == Key::Tab || key == Key::ShiftTab) return form->SelectNext(key == Key::Tab);
+    // The focused control first (Enter on a button presses that one), then the form's own buttons.
+    if (focused && focused->ClickedByKey(key)) return focused->Click();
+    if (TWinControl* w = FindFormKeyControl(*form, key)) return w->Click();
     if (focused) focused->KeyDown(key);
   });
 }

@@ -22,9 +22,6 @@ class TEdit;
 class TForm;
 class TTimer;
 
-// Keys the framework gives a meaning to.
-enum class Key { Tab, ShiftTab, Enter, Escape, Space, Up, Down, Left, Right, Home, End, PageUp, PageDown };
-
 // Message box flags and results, with their Windows values.
 enum : unsigned {
   MB_OK = 0x0,

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "ui/application.h"
-#include "ui/controls.h"
 #include "ui/exceptions.h"
 #include "ui/forms.h"
 #include "ui/layout.h"
@@ -143,11 +142,14 @@ bool TControl::IsCovered() const {
     auto it = std::find(siblings.begin(), siblings.end(), node);
     for (++it; it != siblings.end(); ++it) {
       const TControl* above = *it;
-      if (above->visible_ && dynamic_cast<const TPanel*>(above) && above->bounds_.Intersects(node->bounds_))
-        return true;
+      if (above->visible_ && above->covers_below_ && above->bounds_.Intersects(node->bounds_)) return true;
     }
   }
   return false;
+}
+
+bool TControl::ShowsWindow() const {
+  return visible_ && !(dynamic_cast<const TWinControl*>(this) && IsCovered());
 }
 
 bool TControl::IsReachable() const {

@@ -21,8 +21,10 @@ using TNotifyEvent = std::function<void(TObject* sender)>;
 
 class TForm;
 class TWinControl;
-enum class Key;
 struct LayoutValue;
+
+// Keys the framework gives a meaning to.
+enum class Key { Tab, ShiftTab, Enter, Escape, Space, Up, Down, Left, Right, Home, End, PageUp, PageDown };
 
 class TComponent : public TObject {
  public:
@@ -106,8 +108,13 @@ class TControl : public TComponent {
   // True when the user can reach the control now: it and its parents are visible and enabled, no
   // visible panel above it covers it, and its form takes input (no modal dialog over it).
   bool IsReachable() const;
-  // True when a visible panel stacked above the control (or above one of its parents) overlaps it.
+  // True when a visible covering control (a panel) stacked above the control, or above one of its
+  // parents, overlaps it.
   bool IsCovered() const;
+  // Whether a backend shows the control's window: visible, and, for a control that takes input, not
+  // covered (a covered control stays visible to the framework, but neither Tab nor the mouse may reach
+  // it; pictures and labels stay, the panel above hides them).
+  bool ShowsWindow() const;
   // Visible with all its parents (as a person would see it, panels aside).
   bool Showing() const;
 
@@ -121,6 +128,9 @@ class TControl : public TComponent {
 
  protected:
   virtual void TextChanged() {}
+  // Controls of a class that sets this (panels) hide what lies below them from the user: the controls
+  // they overlap, stacked under them, are covered.
+  bool covers_below_ = false;
 
  private:
   TWinControl* parent_ = nullptr;
@@ -152,6 +162,10 @@ class TWinControl : public TControl {
   void SetFocus();
   // A key the form did not take (arrows, Home, ...) goes to the focused control.
   virtual void KeyDown(Key) {}
+  // Whether `key` clicks the control when it has the focus (Space a check box, Enter a button).
+  virtual bool ClickedByKey(Key) const { return false; }
+  // Whether `key` clicks the control wherever the focus is on its form (a default or cancel button).
+  virtual bool ClickedByFormKey(Key) const { return false; }
 
   bool ApplyProperty(const std::string& name, const LayoutValue& value, TForm& form) override;
 

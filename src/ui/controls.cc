@@ -80,6 +80,8 @@ bool TEdit::ApplyProperty(const std::string& name, const LayoutValue& v, TForm& 
 
 TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner) { TabStop = true; }
 
+bool TCheckBox::ClickedByKey(Key key) const { return key == Key::Space; }
+
 void TCheckBox::SetChecked(bool checked) {
   if (checked_ == checked) return;
   checked_ = checked;
@@ -105,6 +107,12 @@ bool TCheckBox::ApplyProperty(const std::string& name, const LayoutValue& v, TFo
 
 TButton::TButton(TComponent* owner) : TWinControl(owner) { TabStop = true; }
 
+bool TButton::ClickedByKey(Key key) const { return key == Key::Enter || key == Key::Space; }
+
+bool TButton::ClickedByFormKey(Key key) const {
+  return (key == Key::Enter && Default) || (key == Key::Escape && Cancel);
+}
+
 void TButton::Click() {
   if (ModalResult != mrNone)
     if (TForm* form = OwnerForm()) form->SetModalResult(ModalResult);
@@ -127,7 +135,7 @@ bool TButton::ApplyProperty(const std::string& name, const LayoutValue& v, TForm
 
 // ---- TPanel
 
-TPanel::TPanel(TComponent* owner) : TWinControl(owner) {}
+TPanel::TPanel(TComponent* owner) : TWinControl(owner) { covers_below_ = true; }
 
 bool TPanel::ApplyProperty(const std::string& name, const LayoutValue& v, TForm& form) {
   if (name == "BevelOuter") {

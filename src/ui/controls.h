@@ -58,7 +58,8 @@ class TCheckBox : public TWinControl {
   explicit TCheckBox(TComponent* owner);
   bool Checked() const { return checked_; }
   void SetChecked(bool checked);
-  void Click() override;  // toggles, then OnClick
+  void Click() override;                      // toggles, then OnClick
+  bool ClickedByKey(Key key) const override;  // Space
   bool ApplyProperty(const std::string& name, const LayoutValue& value, TForm& form) override;
 
  private:
@@ -74,6 +75,8 @@ class TButton : public TWinControl {
   bool Default = false;      // Enter presses it wherever the focus is
   bool Cancel = false;       // Escape presses it
   void Click() override;
+  bool ClickedByKey(Key key) const override;      // Enter and Space
+  bool ClickedByFormKey(Key key) const override;  // Enter when Default, Escape when Cancel
   bool ApplyProperty(const std::string& name, const LayoutValue& value, TForm& form) override;
 };
 

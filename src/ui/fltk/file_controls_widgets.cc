@@ -303,9 +303,9 @@ class DriveComboWidget : public Fl_Widget {
 
 }  // namespace
 
-void RegisterFileControlWidgets() {
-  RegisterFltkWidgetClass<TDirectoryListBox>(UpdatingWidgetClass<DirectoryListWidget, TDirectoryListBox>());
-  RegisterFltkWidgetClass<TDriveComboBox>(SimpleWidgetClass<DriveComboWidget, TDriveComboBox>());
+void RegisterFileControlClasses(FltkControlClassTable& classes) {
+  classes.Register<TDirectoryListBox>(UpdatingControlClass<DirectoryListWidget, TDirectoryListBox>());
+  classes.Register<TDriveComboBox>(SimpleControlClass<DriveComboWidget, TDriveComboBox>());
 }
 
 }  // namespace ui

@@ -20,7 +20,7 @@ namespace {
 // What the backend keeps for one control (in TControl::BackendPeer).
 struct Peer {
   TControl* control = nullptr;
-  const FltkWidgetClass* widget_class = nullptr;
+  const FltkControlClass* control_class = nullptr;
   Fl_Widget* widget = nullptr;  // null: a control of a class without a widget
   Fl_Group* group = nullptr;    // where the widgets of the control's children go
   bool is_form = false;
@@ -131,6 +131,8 @@ std::optional<Key> FrameworkKey(int key, int state) {
 struct FltkBackend::State {
   explicit State(Clock& c) : clock(c) {}
 
+  FltkControlClassTable control_classes;
+
   Clock& clock;
   std::vector<Peer*> forms;  // forms that have a window
   std::unordered_set<Peer*> peers;
@@ -169,14 +171,14 @@ Peer* FltkBackend::State::EnsurePeer(TControl& control) {
   p->control = &control;
   control.BackendPeer = p;
   peers.insert(p);
-  p->widget_class = FltkWidgetClasses().Find(control);
-  if (p->widget_class && p->widget_class->create) {
+  p->control_class = control_classes.Find(control);
+  if (p->control_class && p->control_class->create) {
     // A new FLTK widget joins whichever group is open: none may be.
     Fl_Group::current(nullptr);
-    p->widget = p->widget_class->create(control);
+    p->widget = p->control_class->create(control);
     Fl_Group::current(nullptr);
     if (p->widget) {
-      if (p->widget_class->container) p->group = p->widget->as_group();
+      if (p->control_class->container) p->group = p->widget->as_group();
       by_widget[p->widget] = p;
     }
   }
@@ -266,12 +268,10 @@ void FltkBackend::State::SyncChildren(TWinControl& parent, Fl_Group& group, int 
     int x = origin_x + r.Left, y = origin_y + r.Top;
     if (w->x() != x || w->y() != y || w->w() != r.Width || w->h() != r.Height)
       w->resize(x, y, r.Width, r.Height);
-    // A control under a visible panel stays visible to the framework, but FLTK must not let Tab or the
-    // mouse reach it. Pictures and labels keep being drawn: the panel paints over what it covers.
-    bool shown = c->Visible() && !(dynamic_cast<TWinControl*>(c) && c->IsCovered());
+    bool shown = c->ShowsWindow();
     if (shown != (w->visible() != 0)) shown ? w->show() : w->hide();
     if (c->Enabled() != (w->active() != 0)) c->Enabled() ? w->activate() : w->deactivate();
-    if (p->widget_class->update) p->widget_class->update(*c, *w);
+    if (p->control_class->sync) p->control_class->sync(*c, *w);
     if (p->group)
       if (auto* wc = dynamic_cast<TWinControl*>(c)) SyncChildren(*wc, *p->group, x, y);
   }
@@ -301,7 +301,7 @@ bool FltkBackend::State::FocusedWidgetOwns(Key key) const {
   for (Fl_Widget* w = Fl::focus(); w; w = w->parent()) {
     auto it = by_widget.find(w);
     if (it == by_widget.end()) continue;
-    const FltkWidgetClass* c = it->second->widget_class;
+    const FltkControlClass* c = it->second->control_class;
     return c && c->owns_key && c->owns_key(key);
   }
   return false;
@@ -368,9 +368,11 @@ FltkBackend::FltkBackend(Clock& clock) : state_(std::make_unique<State>(clock)) 
   state_->previous_dispatch = Fl::event_dispatch();
   Fl::event_dispatch(State::Dispatch);
   Fl::visible_focus(1);
-  RegisterStandardWidgets();
-  RegisterFileControlWidgets();
+  RegisterStandardControlClasses(state_->control_classes);
+  RegisterFileControlClasses(state_->control_classes);
 }
+
+FltkControlClassTable& FltkBackend::ControlClasses() { return state_->control_classes; }
 
 FltkBackend::~FltkBackend() {
   for (const auto& [fd, events] : state_->watched_fds) Fl::remove_fd(fd);

@@ -9,8 +9,12 @@
 
 #include "ui/backend.h"
 #include "ui/clock.h"
+#include "ui/control_class_table.h"
 
 namespace ui {
+
+struct FltkControlClass;  // fltk_widgets.h
+using FltkControlClassTable = ControlClassTable<FltkControlClass>;
 
 class FltkBackend : public Backend {
  public:
@@ -23,6 +27,10 @@ class FltkBackend : public Backend {
 
   // Sets the icon of every window shown from now on (PNG bytes). False when the picture cannot be read.
   bool SetApplicationIcon(std::string_view png_bytes);
+
+  // The backend's control classes, the standard ones registered: which widget stands for which control
+  // class. A control of a class nobody registered gets no widget.
+  FltkControlClassTable& ControlClasses();
 
   void Poll() override;
   void Wait(std::optional<Millis> deadline) override;

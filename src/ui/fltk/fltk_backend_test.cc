@@ -409,9 +409,9 @@ std::multiset<Fl_Widget*> AllWidgets() {
 }
 
 TEST_F(FltkBackendTest, RegisteredClassesGetWidgetsAtTheirLayoutPlaceAndUnknownOnesNone) {
-  FltkWidgetClass probe_class;
+  FltkControlClass probe_class;
   probe_class.create = [](TControl&) -> Fl_Widget* { return made_probe = new ProbeWidget; };
-  RegisterFltkWidgetClass<TProbe>(probe_class);
+  backend.ControlClasses().Register<TProbe>(probe_class);
 
   form->Panel->SetBounds(15, 74, 200, 60);
   form->Panel->Show();

@@ -5,7 +5,6 @@
 // A widget never runs a handler: it reports input through ui::Application's input path.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,51 +17,46 @@
 
 namespace ui {
 
-struct FltkWidgetClass {
+// How the backend makes and drives the widget of one control class. The hooks are plain functions, as
+// on the Windows backend (a class's hooks capture nothing).
+struct FltkControlClass {
   // Makes the control's widget, not yet in any group.
-  std::function<Fl_Widget*(TControl& control)> create;
+  Fl_Widget* (*create)(TControl& control) = nullptr;
   // Copies the control's own state (text, colours, font, checked...) onto its widget. Runs after every
-  // change of the control; position, size, visibility and activation are already set.
-  std::function<void(TControl& control, Fl_Widget& widget)> update;
+  // change of the control; position, size, visibility and activation are already set. Empty: nothing.
+  void (*sync)(TControl& control, Fl_Widget& widget) = nullptr;
   // Keys the focused widget handles itself (see ui/control_keys.h); every other key the framework gives
   // a meaning to goes to the form. Empty: the widget handles none.
-  std::function<bool(Key key)> owns_key;
+  bool (*owns_key)(Key key) = nullptr;
   // The widget is an Fl_Group that holds the widgets of the control's child controls.
   bool container = false;
 };
+using FltkControlClassTable = ControlClassTable<FltkControlClass>;  // as fltk_backend.h names it
 
-// The backend's widget classes. A control of a class nobody registered gets no widget.
-ControlClassTable<FltkWidgetClass>& FltkWidgetClasses();
-// Registers the widget class for controls of class T and the classes derived from it.
-template <class T>
-void RegisterFltkWidgetClass(FltkWidgetClass widget_class) {
-  FltkWidgetClasses().Register<T>(std::move(widget_class));
-}
-
-// The widget class whose widget is `Widget(control)` and, on a change of the control, redraws.
+// The class whose widget is `Widget(control)` and, on a change of the control, redraws.
 template <class Widget, class Control>
-FltkWidgetClass SimpleWidgetClass(bool container = false) {
-  FltkWidgetClass c;
+FltkControlClass SimpleControlClass(bool container = false) {
+  FltkControlClass c;
   c.create = [](TControl& control) -> Fl_Widget* { return new Widget(static_cast<Control&>(control)); };
-  c.update = [](TControl&, Fl_Widget& widget) { widget.redraw(); };
+  c.sync = [](TControl&, Fl_Widget& widget) { widget.redraw(); };
   c.container = container;
   return c;
 }
-// The same, running the widget's Update() on a change of the control; `owns_key` as in FltkWidgetClass.
+// The same, running the widget's Update() on a change of the control; `owns_key` as in FltkControlClass.
 template <class Widget, class Control>
-FltkWidgetClass UpdatingWidgetClass(std::function<bool(Key)> owns_key = nullptr) {
-  FltkWidgetClass c = SimpleWidgetClass<Widget, Control>();
-  c.update = [](TControl&, Fl_Widget& widget) { static_cast<Widget&>(widget).Update(); };
-  c.owns_key = std::move(owns_key);
+FltkControlClass UpdatingControlClass(bool (*owns_key)(Key) = nullptr) {
+  FltkControlClass c = SimpleControlClass<Widget, Control>();
+  c.sync = [](TControl&, Fl_Widget& widget) { static_cast<Widget&>(widget).Update(); };
+  c.owns_key = owns_key;
   return c;
 }
 
-// The framework's standard controls (widgets.cc). The backend registers them when it starts (again is
-// harmless: a class registered again replaces its entry); a file that adds widgets for more classes
-// declares its own registration here and the backend calls it too.
-void RegisterStandardWidgets();
+// The framework's standard controls (widgets.cc). The backend registers them in its table when it
+// starts; a file that adds widgets for more classes declares its own registration here and the backend
+// calls it too.
+void RegisterStandardControlClasses(FltkControlClassTable& classes);
 // The directory list and the drive box (file_controls_widgets.cc).
-void RegisterFileControlWidgets();
+void RegisterFileControlClasses(FltkControlClassTable& classes);
 
 // ---- input helpers (widgets.cc)
 

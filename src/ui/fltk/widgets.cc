@@ -14,13 +14,6 @@
 
 namespace ui {
 
-// ---- the table of widget classes
-
-ControlClassTable<FltkWidgetClass>& FltkWidgetClasses() {
-  static ControlClassTable<FltkWidgetClass> table;
-  return table;
-}
-
 // ---- input helpers
 
 // FLTK counts a press soon after the previous one, at the same place, as the second click of a double
@@ -494,14 +487,14 @@ class MemoWidget : public Fl_Text_Display {
 
 }  // namespace
 
-void RegisterStandardWidgets() {
-  RegisterFltkWidgetClass<TLabel>(SimpleWidgetClass<LabelWidget, TLabel>());
-  RegisterFltkWidgetClass<TEdit>(UpdatingWidgetClass<EditWidget, TEdit>(EditKeepsKey));
-  RegisterFltkWidgetClass<TCheckBox>(SimpleWidgetClass<CheckBoxWidget, TCheckBox>());
-  RegisterFltkWidgetClass<TButton>(SimpleWidgetClass<ButtonWidget, TButton>());
-  RegisterFltkWidgetClass<TPanel>(SimpleWidgetClass<PanelWidget, TPanel>(/*container=*/true));
-  RegisterFltkWidgetClass<TImage>(UpdatingWidgetClass<ImageWidget, TImage>());
-  RegisterFltkWidgetClass<TMemo>(UpdatingWidgetClass<MemoWidget, TMemo>(MemoKeepsKey));
+void RegisterStandardControlClasses(FltkControlClassTable& classes) {
+  classes.Register<TLabel>(SimpleControlClass<LabelWidget, TLabel>());
+  classes.Register<TEdit>(UpdatingControlClass<EditWidget, TEdit>(EditKeepsKey));
+  classes.Register<TCheckBox>(SimpleControlClass<CheckBoxWidget, TCheckBox>());
+  classes.Register<TButton>(SimpleControlClass<ButtonWidget, TButton>());
+  classes.Register<TPanel>(SimpleControlClass<PanelWidget, TPanel>(/*container=*/true));
+  classes.Register<TImage>(UpdatingControlClass<ImageWidget, TImage>());
+  classes.Register<TMemo>(UpdatingControlClass<MemoWidget, TMemo>(MemoKeepsKey));
 }
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 // The native windows of the directory list (an owner-drawn list box: folder pictures, a step further in
 // for each level of the path) and the drive box (a drop-down list), and their control classes.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,69 @@ struct ListPeer : Win32Peer {
 void SetItemHeight(Win32Context& context, Win32Peer& p) {
   ::SendMessageA(p.hwnd, LB_SETITEMHEIGHT, 0,
                  context.Scale(static_cast<TDirectoryListBox&>(*p.control).ItemHeight));
+}
+
+// A folder picture 15 x 11 layout pixels with its top-left corner at (x, y); an open one shows its
+// front tipped out.
+void DrawFolder(Win32Context& context, HDC dc, int x, int y, bool open) {
+  const COLORREF edge = RGB(128, 128, 0), fill = RGB(255, 255, 128), front = RGB(255, 255, 192);
+  auto at = [&](int dx, int dy) { return POINT{x + context.Scale(dx), y + context.Scale(dy)}; };
+  HPEN pen = ::CreatePen(PS_SOLID, std::max(1, context.Scale(1)), edge);
+  HGDIOBJ old_pen = ::SelectObject(dc, pen);
+  HGDIOBJ old_brush = ::SelectObject(dc, context.BrushFor(edge));
+  POINT tab[2] = {at(1, 0), at(6, 2)};
+  ::Rectangle(dc, tab[0].x, tab[0].y, tab[1].x, tab[1].y);
+  ::SelectObject(dc, context.BrushFor(fill));
+  POINT body[2] = {at(0, 1), at(14, 11)};
+  ::Rectangle(dc, body[0].x, body[0].y, body[1].x, body[1].y);
+  if (open) {
+    ::SelectObject(dc, context.BrushFor(front));
+    POINT tipped[4] = {at(3, 4), at(16, 4), at(13, 10), at(1, 10)};
+    ::Polygon(dc, tipped, 4);
+  }
+  ::SelectObject(dc, old_brush);
+  ::SelectObject(dc, old_pen);
+  ::DeleteObject(pen);
+}
+
+// One entry of the directory list: a folder, open down the path, a step further in for each level, and
+// the name, highlighted when selected.
+void DrawDirectoryEntry(Win32Context& context, TDirectoryListBox& list,
+                        const std::vector<std::string>& entries, const DRAWITEMSTRUCT& item) {
+  HDC dc = item.hDC;
+  RECT row = item.rcItem;
+  ::FillRect(dc, &row, context.BrushFor(Rgb(list.ColorUsed())));
+  int index = static_cast<int>(item.itemID);
+  if (index < 0 || index >= static_cast<int>(entries.size())) {
+    if (item.itemState & ODS_FOCUS) ::DrawFocusRect(dc, &row);
+    return;
+  }
+  // Down the path each entry is a step further in; the subfolders all stand one step in from the last.
+  bool path = index < list.PathLevels();
+  int level = path ? index : list.PathLevels();
+  int row_height = row.bottom - row.top;
+  int icon_x = row.left + context.Scale(2 + level * 8);
+  DrawFolder(context, dc, icon_x, row.top + (row_height - context.Scale(11)) / 2, path);
+  HGDIOBJ old_font = ::SelectObject(dc, context.FontFor(list.FontUsed()));
+  const std::string& text = entries[static_cast<size_t>(index)];
+  SIZE size{};
+  ::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  int text_x = icon_x + context.Scale(18);
+  RECT highlight{text_x - context.Scale(2), row.top, text_x + size.cx + context.Scale(2), row.bottom};
+  bool selected = (item.itemState & ODS_SELECTED) != 0;
+  COLORREF color = Rgb(list.FontUsed().Color);
+  if (!list.Enabled()) color = ::GetSysColor(COLOR_GRAYTEXT);
+  if (selected) {
+    ::FillRect(dc, &highlight, context.BrushFor(Rgb(clHighlight)));
+    color = Rgb(clHighlightText);
+  }
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, color);
+  RECT text_box{text_x, row.top, row.right, row.bottom};
+  ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &text_box,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  if (selected && (item.itemState & ODS_FOCUS)) ::DrawFocusRect(dc, &highlight);
+  ::SelectObject(dc, old_font);
 }
 
 Win32ControlClass DirectoryListClass() {
@@ -117,9 +181,9 @@ Win32ControlClass DriveBoxClass() {
 
 }  // namespace
 
-void RegisterFileControlClasses() {
-  RegisterWin32ControlClass<TDirectoryListBox>(DirectoryListClass());
-  RegisterWin32ControlClass<TDriveComboBox>(DriveBoxClass());
+void RegisterFileControlClasses(Win32ControlClassTable& classes) {
+  classes.Register<TDirectoryListBox>(DirectoryListClass());
+  classes.Register<TDriveComboBox>(DriveBoxClass());
 }
 
 }  // namespace ui

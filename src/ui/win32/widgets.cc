@@ -1,5 +1,6 @@
 // The native windows of the standard controls, and the table of control classes. Labels, edits, check
-// boxes and buttons are the system's own controls; panels and pictures are windows the backend draws.
+// boxes and buttons are the system's own controls; panels (panel.cc) and pictures (image.cc) are windows
+// the backend draws.
 // Each class turns its window's notifications into the application's input messages.
 #include <algorithm>
 #include <memory>
@@ -18,13 +19,6 @@
 // clang-format on
 
 namespace ui {
-
-// ---- the table of control classes
-
-ControlClassTable<Win32ControlClass>& Win32ControlClasses() {
-  static ControlClassTable<Win32ControlClass> table;
-  return table;
-}
 
 // ---- windows and their texts
 
@@ -80,15 +74,6 @@ HWND CreateChildWindow(Win32Context& context, Win32Peer& p, HWND parent, const C
 }
 
 namespace {
-
-// The class whose state is a `PeerType`, its window made as `spec` says.
-template <class PeerType = Win32Peer>
-Win32ControlClass WindowClass(ChildWindowSpec spec) {
-  Win32ControlClass c;
-  c.new_peer = []() -> std::unique_ptr<Win32Peer> { return std::make_unique<PeerType>(); };
-  c.window = spec;
-  return c;
-}
 
 // The window shows the control's caption.
 void SyncCaption(Win32Context& context, Win32Peer& p) {
@@ -256,54 +241,16 @@ Win32ControlClass ButtonClass() {
   return c;
 }
 
-// ---- panels and pictures, drawn by the backend
-
-Win32ControlClass PanelClass() {
-  Win32ControlClass c = WindowClass({kPanelWindowClass, WS_CLIPCHILDREN});
-  c.paint = [](Win32Context& context, Win32Peer& p, HDC dc) {
-    PaintPanel(context, static_cast<TPanel&>(*p.control), p.hwnd, dc);
-  };
-  c.add_to_look = [](TControl& control, RepaintKey& look) {
-    look.bevel = static_cast<int>(static_cast<TPanel&>(control).BevelOuter);
-  };
-  c.container = true;
-  c.takes_font = false;
-  return c;
-}
-
-// What the backend keeps for a picture: the picture decoded (on its first paint) from the bytes and over
-// the colour it names.
-struct ImagePeer : Win32Peer {
-  ~ImagePeer() override {
-    if (picture.bitmap) ::DeleteObject(picture.bitmap);
-  }
-  DecodedPicture picture;
-};
-
-Win32ControlClass ImageClass() {
-  Win32ControlClass c = WindowClass<ImagePeer>({kImageWindowClass});
-  c.paint = [](Win32Context& context, Win32Peer& p, HDC dc) {
-    PaintPicture(context, static_cast<TImage&>(*p.control), static_cast<ImagePeer&>(p).picture, p.hwnd, dc);
-  };
-  c.add_to_look = [](TControl& control, RepaintKey& look) {
-    auto& image = static_cast<TImage&>(control);
-    look.stock = static_cast<int>(image.Stock);
-    look.picture = image.PictureData().data();
-  };
-  c.takes_font = false;
-  return c;
-}
-
 }  // namespace
 
-void RegisterStandardControlClasses() {
-  RegisterWin32ControlClass<TLabel>(LabelClass());
-  RegisterWin32ControlClass<TEdit>(EditClass());
-  RegisterWin32ControlClass<TCheckBox>(CheckBoxClass());
-  RegisterWin32ControlClass<TButton>(ButtonClass());
-  RegisterWin32ControlClass<TPanel>(PanelClass());
-  RegisterWin32ControlClass<TImage>(ImageClass());
-  RegisterWin32ControlClass<TMemo>(MemoClass());
+void RegisterStandardControlClasses(Win32ControlClassTable& classes) {
+  classes.Register<TLabel>(LabelClass());
+  classes.Register<TEdit>(EditClass());
+  classes.Register<TCheckBox>(CheckBoxClass());
+  classes.Register<TButton>(ButtonClass());
+  classes.Register<TPanel>(PanelClass());
+  classes.Register<TImage>(ImageClass());
+  classes.Register<TMemo>(MemoClass());
 }
 
 }  // namespace ui

@@ -10,8 +10,12 @@
 
 #include "ui/backend.h"
 #include "ui/clock.h"
+#include "ui/control_class_table.h"
 
 namespace ui {
+
+struct Win32ControlClass;  // win32_widgets.h
+using Win32ControlClassTable = ControlClassTable<Win32ControlClass>;
 
 class Win32Backend : public Backend {
  public:
@@ -22,6 +26,10 @@ class Win32Backend : public Backend {
   // Declares the process DPI aware, turns the system's critical-error boxes off and loads the common
   // controls; call before the first window.
   static void PrepareProcess();
+
+  // The backend's control classes, the standard ones registered: which native window stands for which
+  // control class. A control of a class nobody registered gets no window.
+  Win32ControlClassTable& ControlClasses();
 
   void Poll() override;
   void Wait(std::optional<Millis> deadline) override;

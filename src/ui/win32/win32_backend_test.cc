@@ -195,7 +195,7 @@ TEST_F(Win32BackendTest, RegisteredClassesGetWindowsAtTheirLayoutPlaceAndUnknown
   probe_class.command = [](Win32Context&, Win32Peer& peer, int code) {
     static_cast<ProbePeer&>(peer).commands.push_back(code);
   };
-  RegisterWin32ControlClass<TProbe>(probe_class);
+  backend.ControlClasses().Register<TProbe>(probe_class);
 
   app.Title = "Setup";
   app.CreateForm(form);

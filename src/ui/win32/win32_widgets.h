@@ -33,10 +33,6 @@ struct tagDRAWITEMSTRUCT;
 
 namespace ui {
 
-class TDirectoryListBox;
-class TImage;
-class TPanel;
-
 using WindowHandle = HWND__*;
 using DcHandle = HDC__*;
 using FontHandle = HFONT__*;
@@ -80,6 +76,7 @@ struct Win32Peer {
   FontHandle font = nullptr;        // the font last given to the window
   std::optional<RepaintKey> look;   // what the window showed when last invalidated
   std::vector<WindowHandle> order;  // containers: the children's stacking order last applied
+  bool is_form = false;             // the peer is the backend's own for a form
 };
 
 // A picture decoded from its bytes over the colour behind it, kept until either changes.
@@ -190,19 +187,28 @@ struct Win32ControlClass {
   bool takes_font = true;  // the window draws its text in the font it is given (WM_SETFONT)
 };
 
-// The backend's control classes. A control of a class nobody registered gets no window.
-ControlClassTable<Win32ControlClass>& Win32ControlClasses();
-// Registers the control class for controls of class T and the classes derived from it.
-template <class T>
-void RegisterWin32ControlClass(Win32ControlClass control_class) {
-  Win32ControlClasses().Register<T>(std::move(control_class));
+using Win32ControlClassTable = ControlClassTable<Win32ControlClass>;  // as win32_backend.h names it
+
+// The class whose state is a `PeerType`, its window made as `spec` says.
+template <class PeerType = Win32Peer>
+Win32ControlClass WindowClass(ChildWindowSpec spec) {
+  Win32ControlClass c;
+  c.new_peer = []() -> std::unique_ptr<Win32Peer> { return std::make_unique<PeerType>(); };
+  c.window = spec;
+  return c;
 }
 
-// The framework's standard controls (widgets.cc). The backend registers them when it starts (again is
-// harmless: a class registered again replaces its entry).
-void RegisterStandardControlClasses();
+// Panels: windows of the backend's panel class, painted with their bevel and caption (panel.cc).
+Win32ControlClass PanelClass();
+// Pictures: windows of the backend's picture class, painting the decoded picture (image.cc).
+Win32ControlClass ImageClass();
+
+// The framework's standard controls (widgets.cc). The backend registers them in its table when it
+// starts; a file that adds windows for more classes declares its own registration here and the backend
+// calls it too.
+void RegisterStandardControlClasses(Win32ControlClassTable& classes);
 // The directory list and the drive box (file_controls_widgets.cc).
-void RegisterFileControlClasses();
+void RegisterFileControlClasses(Win32ControlClassTable& classes);
 
 // ---- making windows (widgets.cc)
 
@@ -217,15 +223,5 @@ std::string WindowText(WindowHandle hwnd, bool* lost = nullptr);
 
 // `color` as the system takes it (system colours the system's current ones).
 NativeColor Rgb(TColor color);
-// A panel: its colour, its bevel and its caption, centred.
-void PaintPanel(Win32Context& context, TPanel& panel, WindowHandle hwnd, DcHandle dc);
-// A picture control: the picture (decoded on its first paint) at its own size in layout pixels from the
-// top-left corner, cut to the control, or the system icon it names, over its parent's colour.
-void PaintPicture(Win32Context& context, TImage& image, DecodedPicture& picture, WindowHandle hwnd,
-                  DcHandle dc);
-// One entry of a directory list: a folder, open down the path, a step further in for each level, and
-// the name, highlighted when selected.
-void DrawDirectoryEntry(Win32Context& context, TDirectoryListBox& list,
-                        const std::vector<std::string>& entries, const tagDRAWITEMSTRUCT& item);
 
 }  // namespace ui
