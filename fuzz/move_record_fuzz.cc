@@ -71,9 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   if (parsed) {
     Check(moves.size() <= 8, "more moves than the bound");
     for (std::size_t i = 0; i < moves.size(); ++i) {
-      Check(!moves[i].name.empty() && moves[i].name.find('|') == std::string::npos, "a name with a separator");
+      Check(!moves[i].name.empty() && moves[i].name.find('|') == std::string::npos,
+            "a name with a separator");
       Check(!moves[i].target.empty() && moves[i].target.size() <= 2048, "a target out of bounds");
-      for (char c : moves[i].name + moves[i].target) Check(static_cast<unsigned char>(c) >= 0x20, "a control");
+      for (char c : moves[i].name + moves[i].target)
+        Check(static_cast<unsigned char>(c) >= 0x20, "a control");
       for (std::size_t j = 0; j < i; ++j) Check(moves[i].name != moves[j].name, "a file moved twice");
     }
     std::vector<setup::MovedFile> again;
