@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "support/fltk_test_input.h"
 #include "ui/application.h"
 #include "ui/controls.h"
 #include "ui/fltk/fltk_backend.h"
-#include "ui/fltk/fltk_test_input.h"
 #include "ui/fltk/fltk_widgets.h"
 #include "ui/forms.h"
 
