@@ -246,8 +246,8 @@ TEST_F(InstallFlow, OtherFilesThatCannotBeCopiedAreNamedAndKeepTheirSource) {
       bool no_uninstaller =
           std::count(c.not_installed.begin(), c.not_installed.end(), setup::kUninstaller) != 0;
       EXPECT_EQ(run.boxes[0].text, "These files could not be installed: " + names + kStill +
-                                       (no_uninstaller ? testing_support::kNoUninstallerText : "") +
-                                       testing_support::kRecordKeptText);
+                                       testing_support::kRecordKeptText +
+                                       (no_uninstaller ? testing_support::kNoUninstallerText : ""));
     }
     // The record stays exactly while a file it lets a later run finish without is still here.
     EXPECT_EQ(TempRoot::Exists(run.source + "/setup.moved"), !c.not_installed.empty());
@@ -282,7 +282,7 @@ TEST_F(InstallFlow, WhatIsSaidOfTheUninstallerIsSo) {
        false},
       {"not shipped, an earlier one in use", false, false, true, true, "", true},
       {"its copy fails, an earlier one in use", true, true, true, true,
-       "These files could not be installed: uninst1.exe" + kStill +
+       "These files could not be installed: uninst1.exe" + kStill + testing_support::kRecordKeptText +
            "\r\rThe uninstaller already in C:\\windows stays, and Vantiro's Uninstall entry and Uninstall "
            "shortcut name it.",
        true},
@@ -292,7 +292,8 @@ TEST_F(InstallFlow, WhatIsSaidOfTheUninstallerIsSo) {
        "they were, naming C:\\windows\\uninst1.exe, which is not there.",
        true},
       {"its copy fails, none there", true, true, false, false,
-       "These files could not be installed: uninst1.exe" + kStill + testing_support::kNoUninstallerText,
+       "These files could not be installed: uninst1.exe" + kStill + testing_support::kRecordKeptText +
+           testing_support::kNoUninstallerText,
        false},
   };
   for (const auto& c : cases) {

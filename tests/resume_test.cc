@@ -223,7 +223,7 @@ TEST(ResumeInterruptedInstall, AnUninstallerThatCannotBePlacedGetsNoEntryAndNoLi
   EXPECT_EQ(h.boxes[0].text,
             std::string("These files could not be installed: uninst1.exe.\r\rThey are still in "
                         "C:\\Temp\\Setup, the folder setup was started from.") +
-                testing_support::kNoUninstallerText + testing_support::kRecordKeptText);
+                testing_support::kRecordKeptText + testing_support::kNoUninstallerText);
   EXPECT_FALSE(testing_support::ReadRegValue(win::HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"));
   const std::string menu = h.root.profile() + "/Start Menu/Programs/Vantiro";
   EXPECT_TRUE(TempRoot::Exists(menu + "/Vantiro.lnk"));

@@ -128,8 +128,8 @@ TEST(FullDisk, CopiesThatRunOutOfSpaceKeepTheirSource) {
           outcome,
           std::string("completed|These files could not be installed: ") + c.big_file +
               ".\r\rThey are still in C:\\Temp\\Setup, the folder setup was started from." +
-              (c.big_file == std::string(setup::kUninstaller) ? testing_support::kNoUninstallerText : "") +
-              testing_support::kRecordKeptText);
+              testing_support::kRecordKeptText +
+              (c.big_file == std::string(setup::kUninstaller) ? testing_support::kNoUninstallerText : ""));
       for (const auto& [name, content] : shipped) {
         if (name == c.big_file) {
           EXPECT_EQ(TempRoot::ReadFile(h.source + "/" + name), content)
