@@ -14,7 +14,6 @@
 #include "support/lnk_reader.h"
 #include "support/loopback_server.h"
 #include "support/registry_reader.h"
-#include "win/posix/system_root.h"
 #include "win/process.h"
 #include "win/registry.h"
 #include "win/system_root.h"
@@ -299,8 +298,7 @@ TEST_F(InstallFlow, WhatIsSaidOfTheUninstallerIsSo) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     InstallerHarness run;
-    const std::string menu =
-        run.root.drive_c() + "/users/" + win::ProfileUserName() + "/Start Menu/Programs/Vantiro";
+    const std::string menu = run.root.profile() + "/Start Menu/Programs/Vantiro";
     if (!c.shipped || c.copy_fails) fs::remove(run.source + "/uninst1.exe");
     if (c.copy_fails) fs::create_directories(run.source + "/uninst1.exe/inside");
     if (c.earlier_uninstaller) TempRoot::WriteFile(run.root.drive_c() + "/windows/uninst1.exe", "earlier");
@@ -341,7 +339,7 @@ TEST_F(InstallFlow, WhatIsSaidOfTheUninstallerIsSo) {
 // the same path with backslashes would put them.
 TEST_F(InstallFlow, SlashesInTheFolderWorkForEveryStep) {
   const std::string typed = "C:/Program Files/Vantiro";
-  const std::string profile = h.root.drive_c() + "/users/" + win::ProfileUserName();
+  const std::string profile = h.root.profile();
   h.AgreeWhenShown();
   h.Click([] { return setup::Form1->CheckBox1; });  // the desktop icon too
   h.Type([] { return setup::Form1->Edit1; }, typed);
