@@ -24,6 +24,13 @@ left=$(xdotool getwindowgeometry --shell "$(visible_window "$BOX")" | awk -F= '$
 [ "$width" -le 1024 ] || fail "the message box is $width pixels wide, wider than the screen"
 [ "$left" -ge 0 ] && [ $((left + width)) -le 1024 ] || fail "the message box runs off the screen (x $left, $width wide)"
 [ "$height" -le 768 ] || fail "the message box is $height pixels high"
+if [ -n "$E2E_WINE" ]; then
+  # Every character is shown: each line the box shows, drawn in its font, ends within its text's width.
+  shown=$(wine_env && "$WINE" "$E2E_BUILD/box_text_shown.exe" "$BOX" 2>/dev/null) ||
+    fail "a line of the message box is cut off (or no box was found):"$'\n'"$shown"
+  joined=$(sed 's/^[^:]*: //' <<<"$shown" | tr -d '\r\n')
+  [[ $joined == *"C:\\$long\\f is a file"* ]] || fail "the box does not show the whole path:"$'\n'"$shown"
+fi
 keys "$BOX" Return
 wait_for 10 "the message box to close" no_window "$BOX"
 wait_page options
