@@ -23,7 +23,8 @@ BOOL CALLBACK FindBox(HWND hwnd, LPARAM param) {
   char title[256] = {};
   ::GetClassNameA(hwnd, name, sizeof name);
   ::GetWindowTextA(hwnd, title, sizeof title);
-  if (lstrcmpA(name, "#32770") != 0 || lstrcmpA(title, found->title) != 0 || !::IsWindowVisible(hwnd)) return TRUE;
+  if (lstrcmpA(name, "#32770") != 0 || lstrcmpA(title, found->title) != 0 || !::IsWindowVisible(hwnd))
+    return TRUE;
   found->box = hwnd;
   return FALSE;
 }
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string content(static_cast<size_t>(::GetWindowTextLengthA(text)) + 1, '\0');
-  content.resize(static_cast<size_t>(::GetWindowTextA(text, content.data(), static_cast<int>(content.size()))));
+  content.resize(
+      static_cast<size_t>(::GetWindowTextA(text, content.data(), static_cast<int>(content.size()))));
   ::RECT client{};
   ::GetClientRect(text, &client);
 
