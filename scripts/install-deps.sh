@@ -12,7 +12,7 @@ packages=(
   fonts-liberation                            # metric-compatible fonts for the layouts' fonts
   liblnk-utils                                # lnkinfo reads the shortcuts back
   python3                                     # the loopback sign-up receiver of the demo and tests
-  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix  # the Windows builds (build-win32, build-win64)
+  g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32  # the Windows builds (build-win32, build-win64)
   wine64                                      # runs the x86-64 Windows build's tests
   googletest                                  # its sources, built for Windows
   locales                                     # ja_JP's data: the code-page-932 tests run Wine in it

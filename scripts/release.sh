@@ -99,7 +99,7 @@ else
 fi)
 
 Toolchain:
-  $(i686-w64-mingw32-g++-posix --version | head -n 1), Debian g++-mingw-w64-i686-posix $(package_version g++-mingw-w64-i686-posix)
+  $(i686-w64-mingw32-g++-win32 --version | head -n 1), Debian g++-mingw-w64-i686-win32 $(package_version g++-mingw-w64-i686-win32)
   $(i686-w64-mingw32-ld --version | head -n 1), Debian binutils-mingw-w64-i686 $(package_version binutils-mingw-w64-i686)
   MinGW-w64 runtime, Debian mingw-w64-i686-dev $(package_version mingw-w64-i686-dev)
   $(cmake --version | head -n 1)

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <utility>
 
+#include "support/watchdog.h"
 #include "win/hex.h"
 
 namespace ui {
@@ -70,7 +70,7 @@ TEST(OleCheck, RaisesTheSystemTextOrTheCode) {
 TEST(OleCheck, CreatingBeforeCoInitializeRaises) {
   std::string text;
   long code = 0;
-  std::thread fresh([&] {  // a thread of its own has never been initialised
+  testing_support::RunOnNewThread([&] {  // a thread of its own has never been initialised
     try {
       CreateComObject(win::CLSID_ShellLink);
     } catch (const EOleSysError& e) {
@@ -78,7 +78,6 @@ TEST(OleCheck, CreatingBeforeCoInitializeRaises) {
       code = e.ErrorCode;
     }
   });
-  fresh.join();
   EXPECT_EQ(text, Expected(win::CO_E_NOTINITIALIZED, "CoInitialize has not been called."));
   EXPECT_EQ(code, win::CO_E_NOTINITIALIZED);
   EXPECT_EQ(win::LiveComObjects(), 0);

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 #include <string>
-#include <thread>
 
 #include "support/temp_root.h"
+#include "support/watchdog.h"
 #include "win/hex.h"
 
 namespace {
@@ -14,11 +14,7 @@ namespace {
 using win::HRESULT;
 
 // Runs `body` on a thread of its own, so that its CoInitialize count starts at zero.
-template <class Body>
-void OnFreshThread(Body body) {
-  std::thread thread(body);
-  thread.join();
-}
+void OnFreshThread(const std::function<void()>& body) { testing_support::RunOnNewThread(body); }
 
 // Keeps this thread initialised for one test.
 class ComTest : public ::testing::Test {

@@ -1,29 +1,42 @@
 #include "support/watchdog.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 
 namespace testing_support {
 
-Watchdog::Watchdog(std::chrono::milliseconds limit, std::string what) {
-  thread_ = std::thread([this, limit, what = std::move(what)] {
-    std::unique_lock<std::mutex> hold(lock_);
-    if (done_changed_.wait_for(hold, limit, [this] { return done_; })) return;
+struct Watchdog::Guard {
+  std::mutex lock;
+  std::condition_variable done_changed;
+  bool done = false;
+  std::thread thread;
+};
+
+Watchdog::Watchdog(std::chrono::milliseconds limit, std::string what) : guard_(std::make_unique<Guard>()) {
+  guard_->thread = std::thread([guard = guard_.get(), limit, what = std::move(what)] {
+    std::unique_lock<std::mutex> hold(guard->lock);
+    if (guard->done_changed.wait_for(hold, limit, [guard] { return guard->done; })) return;
     // The loop may be blocked for good: nothing but ending the process gets the run going again.
-    std::string message =
-        "\nWATCHDOG: " + what + " (no sign after " + std::to_string(limit.count()) + " ms)\n";
-    std::fputs(message.c_str(), stderr);  // unbuffered
+    std::fputs(WatchdogMessage(what, limit).c_str(), stderr);  // unbuffered
     std::abort();
   });
 }
 
 Watchdog::~Watchdog() {
   {
-    std::lock_guard<std::mutex> hold(lock_);
-    done_ = true;
+    std::lock_guard<std::mutex> hold(guard_->lock);
+    guard_->done = true;
   }
-  done_changed_.notify_all();
-  thread_.join();
+  guard_->done_changed.notify_all();
+  guard_->thread.join();
+}
+
+void RunOnNewThread(const std::function<void()>& body) {
+  std::thread thread(body);
+  thread.join();
 }
 
 }  // namespace testing_support

@@ -2,7 +2,7 @@
 // Downloads folder) from running as administrator.
 //
 // The DLL search is restricted here, before the C runtime starts: the runtime's start-up runs the
-// static constructors of the program and of the libraries linked in (libstdc++, winpthreads), and any of
+// static constructors of the program and of the libraries linked in (libstdc++, libgcc), and any of
 // them, now or after a change, could load a DLL; an early constructor would still be ordered against
 // theirs by priority only. The entry point runs after the loader has mapped the import table's DLLs
 // (system DLLs that Windows always takes from its own folder, which scripts/check-win32.sh holds to)

@@ -5,7 +5,6 @@
 #include "win/registry.h"
 
 #include <cstdint>
-#include <mutex>
 #include <unordered_map>
 
 // clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
@@ -27,9 +26,18 @@ LONG Done(::LONG result) {
   return result;
 }
 
-// The keys this process opened through the layer, with the rights each was opened with.
-std::mutex open_keys_lock;
+// The keys this process opened through the layer, with the rights each was opened with. The lock is the
+// system's own: the program is built with the compiler's native threads model, which has no std::mutex.
+::SRWLOCK open_keys_lock = SRWLOCK_INIT;
 std::unordered_map<HKEY, REGSAM> open_keys;
+
+class OpenKeysGuard {
+ public:
+  OpenKeysGuard() { ::AcquireSRWLockExclusive(&open_keys_lock); }
+  ~OpenKeysGuard() { ::ReleaseSRWLockExclusive(&open_keys_lock); }
+  OpenKeysGuard(const OpenKeysGuard&) = delete;
+  OpenKeysGuard& operator=(const OpenKeysGuard&) = delete;
+};
 
 bool IsPredefined(HKEY key);
 
@@ -37,7 +45,7 @@ bool IsPredefined(HKEY key);
 LONG Usable(HKEY key, REGSAM needed) {
   if (!key) return ERROR_INVALID_HANDLE;
   if (IsPredefined(key)) return ERROR_SUCCESS;
-  std::lock_guard guard(open_keys_lock);
+  OpenKeysGuard guard;
   auto it = open_keys.find(key);
   if (it == open_keys.end()) return ERROR_INVALID_HANDLE;
   return (it->second & needed & 0xFFFF) == (needed & 0xFFFF) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
@@ -49,7 +57,7 @@ LONG CheckSubKey(const std::string& sub_key) {
 }
 
 void Opened(HKEY key, REGSAM access) {
-  std::lock_guard guard(open_keys_lock);
+  OpenKeysGuard guard;
   open_keys[key] = access;
 }
 
@@ -90,7 +98,7 @@ LONG RegOpenKeyExA(HKEY key, const std::string& sub_key, REGSAM access, HKEY* re
 LONG RegCloseKey(HKEY key) {
   if (IsPredefined(key)) return Done(ERROR_SUCCESS);
   {
-    std::lock_guard guard(open_keys_lock);
+    OpenKeysGuard guard;
     if (!key || open_keys.erase(key) == 0) return Done(ERROR_INVALID_HANDLE);
   }
   return Done(::RegCloseKey(System(key)));
