@@ -1,6 +1,6 @@
-// The base of everything on a form: TComponent (named, owned by its owner, which frees it) and TControl
-// (a rectangle on a parent, with text, font, colour, visibility and enabled state). A control owns its
-// state; the backend draws it and is told of every change. Nothing here blocks or pumps messages.
+// The base of everything on a form: TComponent (named, freed by its owner), TControl (a rectangle on a
+// parent with text, font, colour, visibility and enabled state) and FormSite, what they ask of their form.
+// A control owns its state; the backend draws it, told of every change. Nothing here blocks or pumps.
 #pragma once
 
 #include <any>
