@@ -2,11 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/controls.h"
 #include "ui/exceptions.h"
-#include "ui/forms.h"
-#include "ui/message_box.h"
-#include "ui/timer.h"
 
 namespace ui {
 
@@ -19,23 +15,22 @@ TApplication::TApplication(Backend& backend, Clock& clock)
 
 TApplication::~TApplication() {
   // Forms go first, last created first, while the application still answers their destructors.
-  for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) delete *it;
+  for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) delete &(*it)->AsControl();
   forms_.clear();
   main_form_ = nullptr;
   while (!Components().empty()) delete Components().back();
   Application = nullptr;
 }
 
-void TApplication::AddForm(TForm* form) {
+void TApplication::AddForm(FormSite* form) {
   forms_.push_back(form);
   if (!main_form_) main_form_ = form;
-  if (form->OnCreate) {
-    try {
-      form->OnCreate(form);
-    } catch (const std::exception& e) {
-      HandleException(e);
-    }
-  }
+}
+
+std::vector<TForm*> TApplication::Forms() const {
+  std::vector<TForm*> forms;
+  for (FormSite* form : forms_) forms.push_back(&form->AsForm());
+  return forms;
 }
 
 void TApplication::Run() {
@@ -105,41 +100,6 @@ void TApplication::ShowException(const std::string& text) {
 
 void TApplication::HandleException(const std::exception& error) { ShowException(error.what()); }
 
-int TApplication::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
-  const bool ok_cancel = (flags & 0xF) == MB_OKCANCEL;
-  if (backend_.HasSystemMessageBox()) {
-    // A box opened once the quit request is taken ends at once, as cancelled, as every modal loop does.
-    if (terminated_) return ok_cancel ? IDCANCEL : IDOK;
-    // The system's box stands on the modal stack as a form without a window: input queued for the
-    // forms below it is dropped while it is up, as it is under a drawn box.
-    TForm stand_in(nullptr);
-    stand_in.Name = "MessageBox";
-    stand_in.SetCaption(caption);
-    PushModal(&stand_in);
-    std::optional<int> answer;
-    try {
-      answer = backend_.SystemMessageBox(text, caption, flags);
-    } catch (...) {
-      PopModal(&stand_in);
-      throw;
-    }
-    PopModal(&stand_in);
-    if (answer) return *answer == IDOK || !ok_cancel ? IDOK : IDCANCEL;
-  }
-  auto* box = new TMessageForm(this, text, caption, flags);
-  int result;
-  try {
-    result = box->ShowModal();
-  } catch (...) {
-    delete box;
-    throw;
-  }
-  delete box;
-  if (result == mrOk) return IDOK;
-  // A box with OK only answers OK however it is closed.
-  return ok_cancel ? IDCANCEL : IDOK;
-}
-
 // ---- input path
 
 void TApplication::InputClick(TControl* control, bool second_of_double) {
@@ -161,8 +121,8 @@ void TApplication::InputFocus(TWinControl* control, bool second_of_double) {
   if (second_of_double && (control != last_click_ || last_click_lifetime_.expired())) {
     // The backend moved its focus with the press: it shows the framework's focus again, and draws the
     // control without the focus the press gave it.
-    if (TForm* form = control->OwnerForm()) {
-      backend_.FocusChanged(*form, form->ActiveControl());
+    if (FormSite* form = control->OwnerFormSite()) {
+      backend_.FocusChanged(form->AsForm(), form->ActiveControl());
       backend_.ControlChanged(*control);
     }
     return;
@@ -172,7 +132,7 @@ void TApplication::InputFocus(TWinControl* control, bool second_of_double) {
   });
 }
 
-void TApplication::InputText(TEdit* edit, const std::string& text, size_t caret, bool lost_characters) {
+void TApplication::InputText(TWinControl* edit, const std::string& text, size_t caret, bool lost_characters) {
   PostFor(edit, [edit, text, caret, lost_characters] {
     if (!edit->IsReachable()) return;
     if (!edit->Focused()) edit->SetFocus();
@@ -180,57 +140,34 @@ void TApplication::InputText(TEdit* edit, const std::string& text, size_t caret,
   });
 }
 
-void TApplication::InputClose(TForm* form) {
-  PostFor(form, [form] {
-    if (!form->AcceptsInput() || !form->BorderIcons.SystemMenu) return;
-    form->Close();
-  });
+void TApplication::InputClose(FormSite* form) {
+  PostFor(&form->AsControl(), [form] { form->CloseRequested(); });
 }
 
-namespace {
-
-// The control a key clicks wherever the focus is on `form` (its default or cancel button), if any.
-TWinControl* FindFormKeyControl(TForm& form, Key key) {
-  for (TWinControl* w : form.TabSequence())
-    if (w->ClickedByFormKey(key)) return w;
-  return nullptr;
-}
-
-}  // namespace
-
-void TApplication::InputKey(TForm* form, Key key) {
-  PostFor(form, [form, key] {
-    if (!form->AcceptsInput()) return;
-    TWinControl* focused = form->ActiveControl();
-    if (focused && !focused->IsReachable()) focused = nullptr;
-    if (key == Key::Tab || key == Key::ShiftTab) return form->SelectNext(key == Key::Tab);
-    // The focused control first (Enter on a button presses that one), then the form's own buttons.
-    if (focused && focused->ClickedByKey(key)) return focused->Click();
-    if (TWinControl* w = FindFormKeyControl(*form, key)) return w->Click();
-    if (focused) focused->KeyDown(key);
-  });
+void TApplication::InputKey(FormSite* form, Key key) {
+  PostFor(&form->AsControl(), [form, key] { form->KeyPressed(key); });
 }
 
 // ---- timers
 
-void TApplication::AddTimer(TTimer* timer) { timers_.push_back(timer); }
+void TApplication::AddTimer(TickSource* timer) { timers_.push_back(timer); }
 
-void TApplication::RemoveTimer(TTimer* timer) {
+void TApplication::RemoveTimer(TickSource* timer) {
   timers_.erase(std::remove(timers_.begin(), timers_.end(), timer), timers_.end());
 }
 
 std::optional<Millis> TApplication::NextTimerDue() const {
   std::optional<Millis> next;
-  for (const TTimer* t : timers_)
-    if (t->Enabled() && t->Interval() > 0 && !t->TickPending() && (!next || t->NextDue() < *next))
-      next = t->NextDue();
+  for (const TickSource* t : timers_)
+    if (std::optional<Millis> due = t->NextTickDue(); due && (!next || *due < *next)) next = due;
   return next;
 }
 
 void TApplication::PostDueTicks() {
   Millis now = clock_.Now();
-  for (TTimer* t : timers_) {
-    if (!t->Enabled() || t->Interval() <= 0 || t->TickPending() || t->NextDue() > now) continue;
+  for (TickSource* t : timers_) {
+    std::optional<Millis> due = t->NextTickDue();
+    if (!due || *due > now) continue;
     t->MarkTickPosted(now);
     Post([this, t] {
       // The timer may have been freed since; only a registered one ticks.

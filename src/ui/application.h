@@ -18,9 +18,20 @@
 
 namespace ui {
 
-class TEdit;
 class TForm;
-class TTimer;
+
+// What the application asks of a timer (TTimer implements it): when its next tick may be posted, and
+// the tick itself, delivered when the posted message is dispatched.
+class TickSource {
+ public:
+  // When the next tick is due; none while the timer is disabled, has no interval, or its tick waits.
+  virtual std::optional<Millis> NextTickDue() const = 0;
+  virtual void MarkTickPosted(Millis now) = 0;
+  virtual void DeliverTick() = 0;
+
+ protected:
+  ~TickSource() = default;
+};
 
 // Message box flags and results, with their Windows values.
 enum : unsigned {
@@ -46,10 +57,17 @@ class TApplication : public TComponent {
     T* form = new T(this);
     reference = form;
     AddForm(form);
+    if (form->OnCreate) {
+      try {
+        form->OnCreate(form);
+      } catch (const std::exception& e) {
+        HandleException(e);
+      }
+    }
     return form;
   }
-  TForm* MainForm() const { return main_form_; }
-  const std::vector<TForm*>& Forms() const { return forms_; }
+  TForm* MainForm() const { return main_form_ ? &main_form_->AsForm() : nullptr; }
+  std::vector<TForm*> Forms() const;
 
   // Shows the main form and dispatches messages until the application terminates.
   void Run();
@@ -72,7 +90,8 @@ class TApplication : public TComponent {
   void ShowException(const std::string& text);
   void HandleException(const std::exception& error);
   // A modal message box; returns IDOK or IDCANCEL. Runs a nested loop: the system's own where the
-  // backend has a system box, else the framework's over a drawn one.
+  // backend has a system box, else the framework's over a drawn one. The box's own unit defines it
+  // (message_box.cc), where both boxes' forms are known.
   int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
 
   // Input path, shared by the backends and the tests: each posts a message; at dispatch the input is
@@ -81,19 +100,19 @@ class TApplication : public TComponent {
   // it reaches only the control the first click went to, never one that appeared under the pointer
   // meanwhile or lay beside the first click (a double click on Install does not press what replaces it).
   void InputClick(TControl* control, bool second_of_double = false);
-  void InputKey(TForm* form, Key key);
-  // The edit's text after typing (Windows-1252), the insertion point after `caret` characters.
+  void InputKey(FormSite* form, Key key);
+  // An edit's text after typing (Windows-1252), the insertion point after `caret` characters.
   // `lost_characters`: what was typed held characters the code page lacks, and each became '?'.
-  void InputText(TEdit* edit, const std::string& text, size_t caret = std::string::npos,
+  void InputText(TWinControl* edit, const std::string& text, size_t caret = std::string::npos,
                  bool lost_characters = false);
-  void InputClose(TForm* form);  // close box, system menu Close, Alt+F4
+  void InputClose(FormSite* form);  // close box, system menu Close, Alt+F4
   // The control took the focus from a press (a click on it); the second press of a double click that
   // InputClick would drop leaves the focus where it is.
   void InputFocus(TWinControl* control, bool second_of_double = false);
 
   // Timers (TTimer registers itself).
-  void AddTimer(TTimer* timer);
-  void RemoveTimer(TTimer* timer);
+  void AddTimer(TickSource* timer);
+  void RemoveTimer(TickSource* timer);
   std::optional<Millis> NextTimerDue() const;
 
   // Sockets: a one-shot watch; when the socket is ready for `events` (WSAPoll bits) the backend calls
@@ -126,17 +145,17 @@ class TApplication : public TComponent {
     std::function<void()> run;
     bool quit = false;
   };
-  void AddForm(TForm* form);
+  void AddForm(FormSite* form);
   void PostDueTicks();
   bool DispatchOne();
   void Dispatch(Message& message);
 
   Backend& backend_;
   Clock& clock_;
-  TForm* main_form_ = nullptr;
-  std::vector<TForm*> forms_;
+  FormSite* main_form_ = nullptr;
+  std::vector<FormSite*> forms_;
   std::deque<Message> queue_;
-  std::vector<TTimer*> timers_;
+  std::vector<TickSource*> timers_;
   std::vector<SocketWatch> watches_;
   int next_watch_id_ = 1;
   std::vector<TForm*> modal_forms_;

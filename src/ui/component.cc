@@ -4,8 +4,7 @@
 
 #include "ui/application.h"
 #include "ui/exceptions.h"
-#include "ui/forms.h"
-#include "ui/layout.h"
+#include "ui/layout_value.h"
 
 namespace ui {
 
@@ -30,7 +29,7 @@ TComponent* TComponent::FindComponent(const std::string& name) const {
   return nullptr;
 }
 
-bool TComponent::ApplyProperty(const std::string& name, const LayoutValue& value, TForm&) {
+bool TComponent::ApplyProperty(const std::string& name, const LayoutValue& value, FormSite&) {
   if (name == "Name") {
     Name = value.AsString();
     return true;
@@ -44,7 +43,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {}
 
 TControl::~TControl() {
   if (Application) Application->GetBackend().ControlDestroyed(*this);
-  if (TForm* form = OwnerForm(); form && form != this && form->ActiveControl() == this)
+  if (FormSite* form = OwnerFormSite(); form && form != AsFormSite() && form->ActiveControl() == this)
     form->SetActiveControl(nullptr);
   SetParent(nullptr);
 }
@@ -60,10 +59,15 @@ void TControl::SetParent(TWinControl* parent) {
   Changed();
 }
 
-TForm* TControl::OwnerForm() const {
+FormSite* TControl::OwnerFormSite() const {
   const TControl* c = this;
   while (c->parent_) c = c->parent_;
-  return dynamic_cast<TForm*>(const_cast<TControl*>(c));
+  return c->AsFormSite();
+}
+
+TForm* TControl::OwnerForm() const {
+  FormSite* form = OwnerFormSite();
+  return form ? &form->AsForm() : nullptr;
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
@@ -75,8 +79,8 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 
 TRect TControl::ClientRectOnForm() const {
   TRect r = bounds_;
-  if (dynamic_cast<const TForm*>(this)) return TRect{0, 0, r.Width, r.Height};
-  for (const TControl* p = parent_; p && !dynamic_cast<const TForm*>(p); p = p->parent_) {
+  if (AsFormSite()) return TRect{0, 0, r.Width, r.Height};
+  for (const TControl* p = parent_; p && !p->AsFormSite(); p = p->parent_) {
     r.Left += p->bounds_.Left;
     r.Top += p->bounds_.Top;
   }
@@ -156,7 +160,7 @@ bool TControl::IsReachable() const {
   for (const TControl* c = this; c; c = c->parent_)
     if (!c->visible_ || !c->enabled_) return false;
   if (IsCovered()) return false;
-  TForm* form = OwnerForm();
+  FormSite* form = OwnerFormSite();
   return form && form->AcceptsInput();
 }
 
@@ -181,7 +185,7 @@ TColor ParseColor(const LayoutValue& v) {
 
 }  // namespace
 
-bool TControl::ApplyProperty(const std::string& name, const LayoutValue& v, TForm& form) {
+bool TControl::ApplyProperty(const std::string& name, const LayoutValue& v, FormSite& form) {
   TRect r = bounds_;
   if (name == "Left")
     r.Left = v.AsInt();
@@ -239,15 +243,15 @@ TWinControl::~TWinControl() {
 bool TWinControl::CanFocus() const { return TabStop && IsReachable(); }
 
 bool TWinControl::Focused() const {
-  TForm* form = OwnerForm();
+  FormSite* form = OwnerFormSite();
   return form && form->ActiveControl() == this;
 }
 
 void TWinControl::SetFocus() {
-  if (TForm* form = OwnerForm()) form->SetActiveControl(this);
+  if (FormSite* form = OwnerFormSite()) form->SetActiveControl(this);
 }
 
-bool TWinControl::ApplyProperty(const std::string& name, const LayoutValue& v, TForm& form) {
+bool TWinControl::ApplyProperty(const std::string& name, const LayoutValue& v, FormSite& form) {
   if (name == "TabOrder")
     TabOrder = v.AsInt();
   else if (name == "TabStop")

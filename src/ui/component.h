@@ -1,8 +1,9 @@
-// The base of everything on a form: TComponent (named, owned by its owner, which frees it) and TControl
-// (a rectangle on a parent, with text, font, colour, visibility and enabled state). A control owns its
-// state; the backend draws it and is told of every change. Nothing here blocks or pumps messages.
+// The base of everything on a form: TComponent (named, freed by its owner), TControl (a rectangle on a
+// parent with text, font, colour, visibility and enabled state) and FormSite, what they ask of their form.
+// A control owns its state; the backend draws it, told of every change. Nothing here blocks or pumps.
 #pragma once
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,12 +20,49 @@ class TObject {
 
 using TNotifyEvent = std::function<void(TObject* sender)>;
 
+class TComponent;
 class TForm;
 class TWinControl;
 struct LayoutValue;
 
 // Keys the framework gives a meaning to.
 enum class Key { Tab, ShiftTab, Enter, Escape, Space, Up, Down, Left, Right, Home, End, PageUp, PageDown };
+
+// What the core asks of a form: the focus it keeps, whether it takes input, what the user's keys and
+// close requests do there, and the handlers and fields its layout binds. TForm implements it, so that
+// controls, the layout loader and the application reach forms without depending on them.
+class FormSite {
+ public:
+  virtual TForm& AsForm() = 0;
+  virtual TWinControl& AsControl() = 0;
+
+  virtual void ShowForm() = 0;
+  // True when the form takes input: visible and not below a modal form.
+  virtual bool AcceptsInput() const = 0;
+  // The control with the focus on the form, or null.
+  virtual TWinControl* ActiveControl() const = 0;
+  virtual void SetActiveControl(TWinControl* control) = 0;
+  // What a key does on the form once its message is dispatched: Tab moves the focus, the focused
+  // control or a default or cancel button may take it, else it goes to the focused control.
+  virtual void KeyPressed(Key key) = 0;
+  // The close box, the system menu's Close or Alt+F4, once dispatched.
+  virtual void CloseRequested() = 0;
+
+  // The handler registered under `name` for events of signature Sig, or null.
+  template <class Sig>
+  std::function<Sig> FindHandler(const std::string& name) const {
+    const auto* f = std::any_cast<std::function<Sig>>(FindHandlerEntry(name));
+    return f ? *f : nullptr;
+  }
+  bool HasHandler(const std::string& name) const { return FindHandlerEntry(name) != nullptr; }
+  // Called by the layout loader for every component it creates: stores it in the form's field of that
+  // name, if any. False when the field is of another class.
+  virtual bool BindComponent(const std::string& name, TComponent* component) = 0;
+
+ protected:
+  ~FormSite() = default;
+  virtual const std::any* FindHandlerEntry(const std::string& name) const = 0;
+};
 
 class TComponent : public TObject {
  public:
@@ -46,7 +84,7 @@ class TComponent : public TObject {
 
   // Sets one property from a layout. False when the property is unknown to the class. Event
   // properties are resolved through `form`'s handler table.
-  virtual bool ApplyProperty(const std::string& name, const LayoutValue& value, TForm& form);
+  virtual bool ApplyProperty(const std::string& name, const LayoutValue& value, FormSite& form);
   // Called once every property of the layout has been applied.
   virtual void Loaded() {}
 
@@ -68,6 +106,9 @@ class TControl : public TComponent {
   void SetParent(TWinControl* parent);
   // The form the control is on (itself for a form), or null.
   TForm* OwnerForm() const;
+  FormSite* OwnerFormSite() const;
+  // A form answers with itself; every other control with null.
+  virtual FormSite* AsFormSite() const { return nullptr; }
 
   TRect BoundsRect() const { return bounds_; }
   void SetBounds(int left, int top, int width, int height);
@@ -118,7 +159,7 @@ class TControl : public TComponent {
   // Visible with all its parents (as a person would see it, panels aside).
   bool Showing() const;
 
-  bool ApplyProperty(const std::string& name, const LayoutValue& value, TForm& form) override;
+  bool ApplyProperty(const std::string& name, const LayoutValue& value, FormSite& form) override;
 
   // Tells the backend the control's state changed, so it redraws it.
   void Changed();
@@ -166,8 +207,13 @@ class TWinControl : public TControl {
   virtual bool ClickedByKey(Key) const { return false; }
   // Whether `key` clicks the control wherever the focus is on its form (a default or cancel button).
   virtual bool ClickedByFormKey(Key) const { return false; }
+  // What typing does: the text becomes `text` (Windows-1252) with the insertion point after `caret`
+  // characters (npos: at the end). `lost_characters`: some of what was typed was outside the code page
+  // and became '?'. Controls that take typed text (edits) override it; the others ignore it.
+  virtual void UserEdit(const std::string& /*text*/, size_t /*caret*/ = std::string::npos,
+                        bool /*lost_characters*/ = false) {}
 
-  bool ApplyProperty(const std::string& name, const LayoutValue& value, TForm& form) override;
+  bool ApplyProperty(const std::string& name, const LayoutValue& value, FormSite& form) override;
 
  private:
   friend class TControl;

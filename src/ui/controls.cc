@@ -4,7 +4,7 @@
 
 #include "ui/exceptions.h"
 #include "ui/forms.h"
-#include "ui/layout.h"
+#include "ui/layout_value.h"
 #include "ui/resources.h"
 #include "ui/text_lines.h"
 
@@ -14,7 +14,7 @@ namespace ui {
 
 TLabel::TLabel(TComponent* owner) : TControl(owner) {}
 
-bool TLabel::ApplyProperty(const std::string& name, const LayoutValue& v, TForm& form) {
+bool TLabel::ApplyProperty(const std::string& name, const LayoutValue& v, FormSite& form) {
   if (name == "Transparent")
     Transparent = v.AsBool();
   else if (name == "WordWrap")
@@ -64,7 +64,7 @@ void TEdit::TextChanged() {
   if (OnChange) OnChange(this);
 }
 
-bool TEdit::ApplyProperty(const std::string& name, const LayoutValue& v, TForm& form) {
+bool TEdit::ApplyProperty(const std::string& name, const LayoutValue& v, FormSite& form) {
   if (name == "ReadOnly")
     ReadOnly = v.AsBool();
   else if (name == "MaxLength")
@@ -93,7 +93,7 @@ void TCheckBox::Click() {
   TControl::Click();
 }
 
-bool TCheckBox::ApplyProperty(const std::string& name, const LayoutValue& v, TForm& form) {
+bool TCheckBox::ApplyProperty(const std::string& name, const LayoutValue& v, FormSite& form) {
   if (name == "Checked" || name == "State") {
     SetChecked(v.kind == LayoutValue::Identifier && v.text == "cbChecked"     ? true
                : v.kind == LayoutValue::Identifier && v.text == "cbUnchecked" ? false
@@ -119,7 +119,7 @@ void TButton::Click() {
   TControl::Click();
 }
 
-bool TButton::ApplyProperty(const std::string& name, const LayoutValue& v, TForm& form) {
+bool TButton::ApplyProperty(const std::string& name, const LayoutValue& v, FormSite& form) {
   if (name == "Default")
     Default = v.AsBool();
   else if (name == "Cancel")
@@ -137,7 +137,7 @@ bool TButton::ApplyProperty(const std::string& name, const LayoutValue& v, TForm
 
 TPanel::TPanel(TComponent* owner) : TWinControl(owner) { covers_below_ = true; }
 
-bool TPanel::ApplyProperty(const std::string& name, const LayoutValue& v, TForm& form) {
+bool TPanel::ApplyProperty(const std::string& name, const LayoutValue& v, FormSite& form) {
   if (name == "BevelOuter") {
     const std::string& b = v.AsIdentifier();
     BevelOuter = b == "bvNone" ? bvNone : b == "bvLowered" ? bvLowered : bvRaised;
@@ -157,7 +157,7 @@ void TImage::SetPicture(const std::string& resource_name) {
   Changed();
 }
 
-bool TImage::ApplyProperty(const std::string& name, const LayoutValue& v, TForm& form) {
+bool TImage::ApplyProperty(const std::string& name, const LayoutValue& v, FormSite& form) {
   if (name == "Picture.Resource")
     SetPicture(v.AsString());
   else
@@ -183,7 +183,7 @@ void TMemo::SetLinesText(std::string_view text) {
   SetLines(std::move(lines));
 }
 
-bool TMemo::ApplyProperty(const std::string& name, const LayoutValue& v, TForm& form) {
+bool TMemo::ApplyProperty(const std::string& name, const LayoutValue& v, FormSite& form) {
   if (name == "ReadOnly")
     ReadOnly = v.AsBool();
   else if (name == "WordWrap")

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/component.h"
+#include "ui/forms.h"
 
 namespace ui {
 
@@ -19,7 +20,7 @@ class TLabel : public TControl {
   bool Transparent = true;
   bool WordWrap = false;
   TAlignment Alignment = taLeftJustify;
-  bool ApplyProperty(const std::string& name, const LayoutValue& value, TForm& form) override;
+  bool ApplyProperty(const std::string& name, const LayoutValue& value, FormSite& form) override;
 };
 
 class TEdit : public TWinControl {
@@ -31,16 +32,15 @@ class TEdit : public TWinControl {
   // The insertion point: how many characters of Text() lie before it. Text set by code puts it at the
   // start; typing puts it where the person typed, also when the code page changed what was typed.
   size_t SelStart() const { return sel_start_; }
-  // What typing does: the text becomes `text` (Windows-1252) with the insertion point after `caret`
-  // characters (npos: at the end), OnChange fires. `lost_characters`: some of what was typed was
-  // outside the code page and became '?'.
-  void UserEdit(const std::string& text, size_t caret = std::string::npos, bool lost_characters = false);
+  // What typing does (TWinControl::UserEdit): the text and insertion point as typed; OnChange fires.
+  void UserEdit(const std::string& text, size_t caret = std::string::npos,
+                bool lost_characters = false) override;
   // True while the text holds a '?' that stands for a character the code page lacks: from typing that
   // lost characters (or SetTextLosing) until code sets another text, or typing one without a '?'.
   bool TextLostCharacters() const { return lost_characters_; }
   // SetText for a text that carries the mark above, as when one edit's text is copied to another.
   void SetTextLosing(const std::string& text, bool lost_characters);
-  bool ApplyProperty(const std::string& name, const LayoutValue& value, TForm& form) override;
+  bool ApplyProperty(const std::string& name, const LayoutValue& value, FormSite& form) override;
 
  protected:
   void TextChanged() override;
@@ -60,13 +60,11 @@ class TCheckBox : public TWinControl {
   void SetChecked(bool checked);
   void Click() override;                      // toggles, then OnClick
   bool ClickedByKey(Key key) const override;  // Space
-  bool ApplyProperty(const std::string& name, const LayoutValue& value, TForm& form) override;
+  bool ApplyProperty(const std::string& name, const LayoutValue& value, FormSite& form) override;
 
  private:
   bool checked_ = false;
 };
-
-enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
 
 class TButton : public TWinControl {
  public:
@@ -77,7 +75,7 @@ class TButton : public TWinControl {
   void Click() override;
   bool ClickedByKey(Key key) const override;      // Enter and Space
   bool ClickedByFormKey(Key key) const override;  // Enter when Default, Escape when Cancel
-  bool ApplyProperty(const std::string& name, const LayoutValue& value, TForm& form) override;
+  bool ApplyProperty(const std::string& name, const LayoutValue& value, FormSite& form) override;
 };
 
 // A button that may carry a picture; here the picture is optional and drawn left of the caption.
@@ -92,7 +90,7 @@ class TPanel : public TWinControl {
  public:
   explicit TPanel(TComponent* owner);
   TPanelBevel BevelOuter = bvRaised;
-  bool ApplyProperty(const std::string& name, const LayoutValue& value, TForm& form) override;
+  bool ApplyProperty(const std::string& name, const LayoutValue& value, FormSite& form) override;
 };
 
 enum class StockIcon { None, Error, Warning, Information };
@@ -107,7 +105,7 @@ class TImage : public TControl {
   void SetPicture(const std::string& resource_name);
   // A system icon drawn instead of a picture (message boxes).
   StockIcon Stock = StockIcon::None;
-  bool ApplyProperty(const std::string& name, const LayoutValue& value, TForm& form) override;
+  bool ApplyProperty(const std::string& name, const LayoutValue& value, FormSite& form) override;
 
  private:
   std::string picture_name_;
@@ -127,7 +125,7 @@ class TMemo : public TWinControl {
   void SetLines(std::vector<std::string> lines);
   // Splits `text` at CR LF, LF or CR.
   void SetLinesText(std::string_view text);
-  bool ApplyProperty(const std::string& name, const LayoutValue& value, TForm& form) override;
+  bool ApplyProperty(const std::string& name, const LayoutValue& value, FormSite& form) override;
 
  private:
   std::vector<std::string> lines_;

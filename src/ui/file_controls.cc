@@ -4,8 +4,7 @@
 
 #include "ui/application.h"
 #include "ui/exceptions.h"
-#include "ui/forms.h"
-#include "ui/layout.h"
+#include "ui/layout_value.h"
 #include "win/codepage.h"
 #include "win/files.h"
 #include "win/paths.h"
@@ -158,7 +157,7 @@ void TDirectoryListBox::KeyDown(Key key) {
   }
 }
 
-bool TDirectoryListBox::ApplyProperty(const std::string& name, const LayoutValue& v, TForm& form) {
+bool TDirectoryListBox::ApplyProperty(const std::string& name, const LayoutValue& v, FormSite& form) {
   if (name == "ItemHeight")
     ItemHeight = v.AsInt();
   else if (name == "OnChange")
@@ -261,7 +260,7 @@ void TDriveComboBox::KeyDown(Key key) {
     ChooseDrive(drives_[static_cast<size_t>(at + 1)]);
 }
 
-bool TDriveComboBox::ApplyProperty(const std::string& name, const LayoutValue& v, TForm& form) {
+bool TDriveComboBox::ApplyProperty(const std::string& name, const LayoutValue& v, FormSite& form) {
   if (name != "DirList") return TWinControl::ApplyProperty(name, v, form);
   const std::string& list_name = v.AsIdentifier();
   TComponent* found = Owner() ? Owner()->FindComponent(list_name) : nullptr;

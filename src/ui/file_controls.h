@@ -57,7 +57,7 @@ class TDirectoryListBox : public TWinControl {
   // Arrow keys, Home, End and the page keys move the selection (OnClick when it changed); Enter opens
   // the selected entry, whatever OnClick does (so an entry that failed to open can be tried again).
   void KeyDown(Key key) override;
-  bool ApplyProperty(const std::string& name, const LayoutValue& value, TForm& form) override;
+  bool ApplyProperty(const std::string& name, const LayoutValue& value, FormSite& form) override;
   // Links a drive box of the same layout that named this list before the list existed.
   void Loaded() override;
 
@@ -101,7 +101,7 @@ class TDriveComboBox : public TWinControl {
 
   // Up and Down choose the previous or next drive, as a user's choice.
   void KeyDown(Key key) override;
-  bool ApplyProperty(const std::string& name, const LayoutValue& value, TForm& form) override;
+  bool ApplyProperty(const std::string& name, const LayoutValue& value, FormSite& form) override;
 
  private:
   friend class TDirectoryListBox;

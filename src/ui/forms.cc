@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "ui/application.h"
-#include "ui/controls.h"
 #include "ui/exceptions.h"
 #include "ui/layout.h"
 #include "ui/resources.h"
@@ -26,6 +25,23 @@ bool TForm::AcceptsInput() const {
   if (!Visible()) return false;
   TForm* top = Application->TopModalForm();
   return top == nullptr || top == this;
+}
+
+void TForm::KeyPressed(Key key) {
+  if (!AcceptsInput()) return;
+  TWinControl* focused = ActiveControl();
+  if (focused && !focused->IsReachable()) focused = nullptr;
+  if (key == Key::Tab || key == Key::ShiftTab) return SelectNext(key == Key::Tab);
+  // The focused control first (Enter on a button presses that one), then the form's own buttons.
+  if (focused && focused->ClickedByKey(key)) return focused->Click();
+  for (TWinControl* w : TabSequence())
+    if (w->ClickedByFormKey(key)) return w->Click();
+  if (focused) focused->KeyDown(key);
+}
+
+void TForm::CloseRequested() {
+  if (!AcceptsInput() || !BorderIcons.SystemMenu) return;
+  Close();
 }
 
 void TForm::ShowForm() {
@@ -150,13 +166,18 @@ void TForm::LoadLayout(const std::string& resource_name) {
   ApplyLayout(ParseLayout(FindResource(resource_name), resource_name), *this);
 }
 
+const std::any* TForm::FindHandlerEntry(const std::string& name) const {
+  auto it = handlers_.find(name);
+  return it == handlers_.end() ? nullptr : &it->second;
+}
+
 bool TForm::BindComponent(const std::string& name, TComponent* component) {
   auto it = binders_.find(name);
   if (it == binders_.end()) return true;  // no field for it: the form owns it all the same
   return it->second(component);
 }
 
-bool TForm::ApplyProperty(const std::string& name, const LayoutValue& v, TForm& form) {
+bool TForm::ApplyProperty(const std::string& name, const LayoutValue& v, FormSite& form) {
   if (name == "ClientWidth")
     SetBounds(Left(), Top(), v.AsInt(), Height());
   else if (name == "ClientHeight")

@@ -15,6 +15,8 @@ namespace ui {
 enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow };
 enum TPosition { poDesigned, poScreenCenter };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
+// What ended a modal form (a button gives its own when clicked).
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
 using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
 
 struct TBorderIcons {
@@ -24,7 +26,7 @@ struct TBorderIcons {
   bool operator==(const TBorderIcons&) const = default;
 };
 
-class TForm : public TWinControl {
+class TForm : public TWinControl, public FormSite {
  public:
   explicit TForm(TComponent* owner);
   ~TForm() override;
@@ -43,8 +45,12 @@ class TForm : public TWinControl {
   TNotifyEvent OnShow;
   TCloseEvent OnClose;
 
+  TForm& AsForm() override { return *this; }
+  TWinControl& AsControl() override { return *this; }
+  FormSite* AsFormSite() const override { return const_cast<TForm*>(this); }
+
   // Shows the form (OnShow first; an error there goes to the error display), modeless.
-  void ShowForm();
+  void ShowForm() override;
   void HideForm();
   // Closes the form: a modal form ends its loop as cancelled (OnClose runs when the loop closes it);
   // otherwise OnClose runs and the form hides, or, for the main form, the application terminates.
@@ -59,14 +65,17 @@ class TForm : public TWinControl {
   void Repaint();
 
   // The control with the focus on this form, or null.
-  TWinControl* ActiveControl() const { return active_control_; }
-  void SetActiveControl(TWinControl* control);
+  TWinControl* ActiveControl() const override { return active_control_; }
+  void SetActiveControl(TWinControl* control) override;
   // Moves the focus to the next (or previous) focusable control in tab order.
   void SelectNext(bool forward);
   // The focusable controls of the form in tab order (depth-first by TabOrder).
   std::vector<TWinControl*> TabSequence(bool reachable_only = true) const;
   // True when the form takes input: visible and not below a modal form.
-  bool AcceptsInput() const;
+  bool AcceptsInput() const override;
+  void KeyPressed(Key key) override;
+  // Closes the form when it takes input and has a system menu.
+  void CloseRequested() override;
 
   // Loads the form's layout (from the named resource) and binds its fields and handlers.
   void LoadLayout(const std::string& resource_name);
@@ -81,14 +90,6 @@ class TForm : public TWinControl {
     Form* self = static_cast<Form*>(this);
     RegisterHandler<void(TObject*)>(name, [self, method](TObject* s) { (self->*method)(s); });
   }
-  template <class Sig>
-  std::function<Sig> FindHandler(const std::string& name) const {
-    auto it = handlers_.find(name);
-    if (it == handlers_.end()) return nullptr;
-    const auto* f = std::any_cast<std::function<Sig>>(&it->second);
-    return f ? *f : nullptr;
-  }
-  bool HasHandler(const std::string& name) const { return handlers_.count(name) != 0; }
 
   // Field binding for layouts: the component named `name` is stored in `field` once created.
   template <class T>
@@ -98,10 +99,12 @@ class TForm : public TWinControl {
       return field != nullptr;
     };
   }
-  // Called by the layout loader for every component it creates.
-  bool BindComponent(const std::string& name, TComponent* component);
+  bool BindComponent(const std::string& name, TComponent* component) override;
 
-  bool ApplyProperty(const std::string& name, const LayoutValue& value, TForm& form) override;
+  bool ApplyProperty(const std::string& name, const LayoutValue& value, FormSite& form) override;
+
+ protected:
+  const std::any* FindHandlerEntry(const std::string& name) const override;
 
  private:
   void CloseModal();

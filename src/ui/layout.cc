@@ -2,11 +2,8 @@
 
 #include <cctype>
 
-#include "ui/application.h"
-#include "ui/controls.h"
+#include "ui/component.h"
 #include "ui/exceptions.h"
-#include "ui/forms.h"
-#include "ui/timer.h"
 
 namespace ui {
 
@@ -190,7 +187,7 @@ class Parser {
   int line_ = 1;
 };
 
-void ApplyProperties(const LayoutNode& node, TComponent& component, TForm& form) {
+void ApplyProperties(const LayoutNode& node, TComponent& component, FormSite& form) {
   for (const LayoutProperty& p : node.properties) {
     bool is_event = p.name.size() > 2 && p.name.rfind("On", 0) == 0 &&
                     std::isupper(static_cast<unsigned char>(p.name[2]));
@@ -203,9 +200,9 @@ void ApplyProperties(const LayoutNode& node, TComponent& component, TForm& form)
   }
 }
 
-void CreateChildren(const LayoutNode& node, TWinControl* parent, TForm& form) {
+void CreateChildren(const LayoutNode& node, TWinControl* parent, FormSite& form) {
   for (const LayoutNode& child : node.children) {
-    TComponent* component = CreateComponentOfClass(child.class_name, &form);
+    TComponent* component = CreateComponentOfClass(child.class_name, &form.AsControl());
     if (!component)
       throw Exception("layout line " + std::to_string(child.line) + ": unknown class " + child.class_name);
     component->Name = child.name;
@@ -225,33 +222,6 @@ void CreateChildren(const LayoutNode& node, TWinControl* parent, TForm& form) {
 
 }  // namespace
 
-int LayoutValue::AsInt() const {
-  if (kind != Integer) throw Exception("layout line " + std::to_string(line) + ": number expected");
-  return static_cast<int>(number);
-}
-
-const std::string& LayoutValue::AsString() const {
-  if (kind != String) throw Exception("layout line " + std::to_string(line) + ": string expected");
-  return text;
-}
-
-const std::string& LayoutValue::AsIdentifier() const {
-  if (kind != Identifier) throw Exception("layout line " + std::to_string(line) + ": name expected");
-  return text;
-}
-
-bool LayoutValue::AsBool() const {
-  if (kind == Identifier && (text == "True" || text == "true")) return true;
-  if (kind == Identifier && (text == "False" || text == "false")) return false;
-  throw Exception("layout line " + std::to_string(line) + ": True or False expected");
-}
-
-bool LayoutValue::HasItem(const std::string& item) const {
-  for (const auto& i : items)
-    if (i == item) return true;
-  return false;
-}
-
 LayoutNode ParseLayout(std::string_view text, const std::string& source_name) {
   Parser parser(text, source_name);
   LayoutNode root = parser.Object();
@@ -259,12 +229,13 @@ LayoutNode ParseLayout(std::string_view text, const std::string& source_name) {
   return root;
 }
 
-void ApplyLayout(const LayoutNode& root, TForm& form) {
-  form.Name = root.name;
-  CreateChildren(root, &form, form);
+void ApplyLayout(const LayoutNode& root, FormSite& form) {
+  TWinControl& control = form.AsControl();
+  control.Name = root.name;
+  CreateChildren(root, &control, form);
   // The form's own properties last, so that references to its controls (ActiveControl) resolve.
-  ApplyProperties(root, form, form);
-  form.Loaded();
+  ApplyProperties(root, control, form);
+  control.Loaded();
 }
 
 }  // namespace ui

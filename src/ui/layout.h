@@ -12,25 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/layout_value.h"
+
 namespace ui {
 
+class FormSite;
 class TComponent;
-class TForm;
-
-struct LayoutValue {
-  enum Kind { Integer, String, Identifier, Set, List } kind = Integer;
-  long long number = 0;
-  std::string text;                // String and Identifier
-  std::vector<std::string> items;  // Set (identifiers) and List (strings)
-  int line = 0;
-
-  // Each raises ui::Exception naming the line when the value is of another kind.
-  int AsInt() const;
-  const std::string& AsString() const;
-  const std::string& AsIdentifier() const;
-  bool AsBool() const;
-  bool HasItem(const std::string& item) const;
-};
 
 struct LayoutProperty {
   std::string name;
@@ -50,7 +37,7 @@ LayoutNode ParseLayout(std::string_view text, const std::string& source_name);
 
 // Applies `root` to `form` (its own properties) and creates its children, owned by the form.
 // Raises ui::Exception for an unknown class, property, handler or field of the wrong type.
-void ApplyLayout(const LayoutNode& root, TForm& form);
+void ApplyLayout(const LayoutNode& root, FormSite& form);
 
 // Creates a component of a class the layouts may name, owned by `owner`; null when unknown.
 TComponent* CreateComponentOfClass(const std::string& class_name, TComponent* owner);

@@ -1,6 +1,7 @@
 #include "ui/message_box.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +106,43 @@ TMessageForm::TMessageForm(TComponent* owner, const std::string& text, const std
   } else {
     OkButton->Cancel = true;  // Escape answers a box that has only OK
   }
+}
+
+// The application's message box lives with the box: the system's, standing on the modal stack as a form,
+// or the drawn TMessageForm.
+int TApplication::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
+  const bool ok_cancel = (flags & 0xF) == MB_OKCANCEL;
+  if (backend_.HasSystemMessageBox()) {
+    // A box opened once the quit request is taken ends at once, as cancelled, as every modal loop does.
+    if (terminated_) return ok_cancel ? IDCANCEL : IDOK;
+    // The system's box stands on the modal stack as a form without a window: input queued for the
+    // forms below it is dropped while it is up, as it is under a drawn box.
+    TForm stand_in(nullptr);
+    stand_in.Name = "MessageBox";
+    stand_in.SetCaption(caption);
+    PushModal(&stand_in);
+    std::optional<int> answer;
+    try {
+      answer = backend_.SystemMessageBox(text, caption, flags);
+    } catch (...) {
+      PopModal(&stand_in);
+      throw;
+    }
+    PopModal(&stand_in);
+    if (answer) return *answer == IDOK || !ok_cancel ? IDOK : IDCANCEL;
+  }
+  auto* box = new TMessageForm(this, text, caption, flags);
+  int result;
+  try {
+    result = box->ShowModal();
+  } catch (...) {
+    delete box;
+    throw;
+  }
+  delete box;
+  if (result == mrOk) return IDOK;
+  // A box with OK only answers OK however it is closed.
+  return ok_cancel ? IDCANCEL : IDOK;
 }
 
 }  // namespace ui

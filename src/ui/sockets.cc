@@ -5,8 +5,7 @@
 
 #include "ui/application.h"
 #include "ui/exceptions.h"
-#include "ui/forms.h"
-#include "ui/layout.h"
+#include "ui/layout_value.h"
 
 namespace ui {
 namespace {
@@ -278,7 +277,7 @@ std::string TSockets::ReceiveText() {
 
 // ---- layouts
 
-bool TSockets::ApplyProperty(const std::string& name, const LayoutValue& v, TForm& form) {
+bool TSockets::ApplyProperty(const std::string& name, const LayoutValue& v, FormSite& form) {
   auto missing = [&v] {
     return Exception("layout line " + std::to_string(v.line) + ": no handler " + v.text);
   };

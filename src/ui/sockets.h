@@ -49,7 +49,7 @@ class TSockets : public TControl {
   win::SOCKET Socket() const { return socket_; }
   bool Connected() const { return state_ == State::Connected; }
 
-  bool ApplyProperty(const std::string& name, const LayoutValue& value, TForm& form) override;
+  bool ApplyProperty(const std::string& name, const LayoutValue& value, FormSite& form) override;
 
   // A short description of a Windows Sockets error with its code: "Connection refused (10061)".
   static std::string ErrorText(int error);

@@ -1,8 +1,7 @@
 #include "ui/timer.h"
 
 #include "ui/application.h"
-#include "ui/forms.h"
-#include "ui/layout.h"
+#include "ui/layout_value.h"
 
 namespace ui {
 
@@ -32,6 +31,11 @@ void TTimer::SetEnabled(bool enabled) {
   Rearm();
 }
 
+std::optional<Millis> TTimer::NextTickDue() const {
+  if (!enabled_ || interval_ <= 0 || tick_pending_) return std::nullopt;
+  return next_due_;
+}
+
 void TTimer::MarkTickPosted(Millis now) {
   tick_pending_ = true;
   next_due_ = now + interval_;
@@ -43,7 +47,7 @@ void TTimer::DeliverTick() {
   if (enabled_ && interval_ > 0 && OnTimer) OnTimer(this);
 }
 
-bool TTimer::ApplyProperty(const std::string& name, const LayoutValue& v, TForm& form) {
+bool TTimer::ApplyProperty(const std::string& name, const LayoutValue& v, FormSite& form) {
   if (name == "Interval")
     SetInterval(v.AsInt());
   else if (name == "Enabled")

@@ -2,12 +2,13 @@
 // where messages are dispatched, and never interrupts code. Disabling a timer drops its waiting tick.
 #pragma once
 
+#include "ui/application.h"
 #include "ui/clock.h"
 #include "ui/component.h"
 
 namespace ui {
 
-class TTimer : public TComponent {
+class TTimer : public TComponent, public TickSource {
  public:
   explicit TTimer(TComponent* owner);
   ~TTimer() override;
@@ -18,13 +19,12 @@ class TTimer : public TComponent {
   void SetEnabled(bool enabled);
   TNotifyEvent OnTimer;
 
-  bool ApplyProperty(const std::string& name, const LayoutValue& value, TForm& form) override;
+  bool ApplyProperty(const std::string& name, const LayoutValue& value, FormSite& form) override;
 
   // The application's side: when the next tick is due, and the tick itself.
-  Millis NextDue() const { return next_due_; }
-  bool TickPending() const { return tick_pending_; }
-  void MarkTickPosted(Millis now);
-  void DeliverTick();
+  std::optional<Millis> NextTickDue() const override;
+  void MarkTickPosted(Millis now) override;
+  void DeliverTick() override;
 
  private:
   void Rearm();

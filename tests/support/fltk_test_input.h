@@ -26,8 +26,11 @@ inline void Key(Fl_Window* window, int key, const char* text = "", int state = 0
   Fl::e_state = 0;
 }
 
-// A press and release of the left button at (x, y) of the window; `clicks` > 0 makes it a double click.
+// A press and release of the left button at (x, y) of the window. `clicks` > 0 stamps the press a
+// moment after the previous one, which makes it the second click of a double click where that press
+// was at the same place; otherwise it is stamped long after.
 inline void Click(Fl_Window* window, int x, int y, int clicks = 0) {
+  fl_event_time += clicks > 0 ? 1 : 10000;
   Fl::e_x = x;
   Fl::e_y = y;
   Fl::e_x_root = window->x() + x;

@@ -129,7 +129,7 @@ class DirectoryListWidget : public Fl_Group {
         TakeFocusOnClick(*this);
         int row = RowAt(Fl::event_y());
         if (row >= 0 && Application) {
-          if (Fl::event_clicks() > 0)
+          if (SecondOfDouble())
             list_.UserDoubleClick(row);
           else
             list_.UserSelect(row);

@@ -48,7 +48,8 @@ class FileWidgetsTest : public ::testing::Test {
     ASSERT_NE(window, nullptr);
   }
 
-  // A press and release of the left button at (x, y) of the window; `clicks` > 0 makes it a double click.
+  // A press and release of the left button at (x, y) of the window; `clicks` > 0 makes it the second
+  // click of a double click where the previous press was at the same place.
   void Click(int x, int y, int times = 0) {
     fltk_test::Click(window, x, y, times);
     app->ProcessMessages();
@@ -100,6 +101,7 @@ TEST_F(FileWidgetsTest, DoubleClickOpensTheEntryWhenNoClickHandlerDoes) {
   EXPECT_EQ(list->Directory(), "C:\\Many\\f100");
   EXPECT_EQ(win::GetCurrentDirectoryA(), "C:\\Many\\f100");
   // The new directory's entries start at the top again.
+  ClickRow(0);
   ClickRow(0, 1);
   EXPECT_EQ(list->Directory(), "C:\\");
 }

@@ -61,6 +61,8 @@ class FormWindow : public Fl_Double_Window {
       if (peer && Usable(peer->widget) && peer->widget != this) peer->widget->take_focus();
       return 1;
     }
+    // Every press reaches the window before the widget under it: each is timed against the one before.
+    if (event == FL_PUSH && Fl::event_button() == FL_LEFT_MOUSE) NoticePress();
     return Fl_Double_Window::handle(event);
   }
 

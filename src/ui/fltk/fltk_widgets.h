@@ -60,6 +60,12 @@ void RegisterFileControlClasses(FltkControlClassTable& classes);
 
 // ---- input helpers (widgets.cc)
 
+// A press of the left button reached a form's window: whether it is the second click of a double
+// click is decided now, by the press's own stamp and place against the previous press (FLTK's limits).
+void NoticePress();
+// The event being handled is a press (or its release) that NoticePress took for the second click of a
+// double click; the clicks and focus changes it makes say so.
+bool SecondOfDouble();
 // Posts a click of `control` to the application's input path.
 void PostClick(TControl& control);
 // The user gave the widget the focus (by clicking it): tell the framework, unless it is where the

@@ -2,11 +2,13 @@
 // control's state as the system draws that control (3D edges, classic check box, focus rectangle) and
 // turns clicks into the application's input messages.
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "ui/application.h"
 #include "ui/control_keys.h"
 #include "ui/controls.h"
+#include "ui/double_click.h"
 #include "ui/fltk/fltk_widgets.h"
 #include "ui/forms.h"
 #include "ui/typing_reconciler.h"
@@ -16,11 +18,31 @@ namespace ui {
 
 // ---- input helpers
 
-// FLTK counts a press soon after the previous one, at the same place, as the second click of a double
-// click; the clicks and focus changes it makes say so.
+namespace {
+
+// FLTK's own limits on X, which has no setting of the system's for them: the second press within a
+// second of the first, and no more than three pixels away from it.
+constexpr DoubleClickLimits kDoubleClick{1000, 6, 6};
+
+struct Presses {
+  bool any = false;
+  Press last;
+  bool second = false;  // the latest press is the second click of a double click
+} presses;
+
+}  // namespace
+
+void NoticePress() {
+  // The X server's stamp: when the press happened, however long the loop was busy before taking it.
+  const Press press{static_cast<std::uint32_t>(fl_event_time), Fl::event_x_root(), Fl::event_y_root()};
+  presses.second = presses.any && IsSecondClick(presses.last, press, kDoubleClick);
+  presses.any = true;
+  presses.last = press;
+}
+
 bool SecondOfDouble() {
   bool mouse = Fl::event() == FL_PUSH || Fl::event() == FL_RELEASE;
-  return mouse && Fl::event_clicks() > 0;
+  return mouse && presses.second;
 }
 
 void PostClick(TControl& control) {

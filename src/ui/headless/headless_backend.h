@@ -12,6 +12,8 @@
 #include "ui/application.h"
 #include "ui/backend.h"
 #include "ui/clock.h"
+#include "ui/controls.h"
+#include "ui/forms.h"
 
 namespace ui {
 
