@@ -12,10 +12,7 @@
 #include "ui/win32/win32_backend.h"
 #include "ui/win32/win32_widgets.h"
 
-// clang-format off
-#include <windows.h>
-#include "win/win32/undef_windows.h"
-// clang-format on
+#include "win/win32/windows_api.h"
 
 namespace ui {
 

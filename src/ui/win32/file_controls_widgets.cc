@@ -7,10 +7,7 @@
 #include "ui/file_controls.h"
 #include "ui/win32/win32_widgets.h"
 
-// clang-format off
-#include <windows.h>
-#include "win/win32/undef_windows.h"
-// clang-format on
+#include "win/win32/windows_api.h"
 
 namespace ui {
 

@@ -1,11 +1,7 @@
 // The ANSI code page is the system's (CP_ACP); UTF-8 is what the host side of a string would use.
 #include "win/codepage.h"
 
-// clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
-#include <windows.h>
-
-#include "win/win32/undef_windows.h"
-// clang-format on
+#include "win/win32/windows_api.h"
 
 namespace win {
 namespace {

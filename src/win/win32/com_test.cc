@@ -8,10 +8,7 @@
 #include <initializer_list>
 #include <string>
 
-// clang-format off
-#include <windows.h>
-#include "win/win32/undef_windows.h"
-// clang-format on
+#include "win/win32/windows_api.h"
 
 namespace {
 

@@ -15,11 +15,7 @@
 
 #include "win/win32/system_library.h"
 
-// clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
-#include <windows.h>
-
-#include "win/win32/undef_windows.h"
-// clang-format on
+#include "win/win32/windows_api.h"
 
 // The header names DependentLoadFlags Reserved1 still; the loader reads it at the place checked here.
 static_assert(offsetof(IMAGE_LOAD_CONFIG_DIRECTORY, Reserved1) == (sizeof(void*) == 8 ? 78 : 54));

@@ -11,11 +11,7 @@
 #include "win/paths.h"
 #include "win/win32/temporary_files.h"
 
-// clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
-#include <windows.h>
-
-#include "win/win32/undef_windows.h"
-// clang-format on
+#include "win/win32/windows_api.h"
 
 namespace win {
 namespace {

@@ -13,11 +13,7 @@
 #include "support/temp_root.h"
 #include "win/temporary_files.h"
 
-// clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
-#include <windows.h>
-
-#include "win/win32/undef_windows.h"
-// clang-format on
+#include "win/win32/windows_api.h"
 
 namespace win {
 namespace {

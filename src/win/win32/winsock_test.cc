@@ -9,10 +9,7 @@
 #include "support/win32/loopback_server.h"
 #include "support/win32/winsock_hooks.h"
 
-// clang-format off
-#include <windows.h>
-#include "win/win32/undef_windows.h"
-// clang-format on
+#include "win/win32/windows_api.h"
 
 namespace {
 

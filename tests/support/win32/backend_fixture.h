@@ -20,10 +20,7 @@
 #include "ui/win32/win32_widgets.h"
 #include "win/winsock.h"
 
-// clang-format off
-#include <windows.h>
-#include "win/win32/undef_windows.h"
-// clang-format on
+#include "win/win32/windows_api.h"
 
 namespace ui {
 

@@ -5,11 +5,7 @@
 
 #include "support/win32/registry_sandbox.h"
 
-// clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
-#include <windows.h>
-
-#include "win/win32/undef_windows.h"
-// clang-format on
+#include "win/win32/windows_api.h"
 
 namespace testing_support {
 namespace {
