@@ -32,21 +32,53 @@ constexpr char kWindowsDirectory[] = "C:\\windows";
 
 using Seen = std::function<void(std::string_view)>;
 
-// Copies the rest of `in` to `out`: in the kernel where it can, else through a large buffer. Bytes that
-// someone has to see go through the buffer, and are handed over there: the source is read once.
-bool CopyBytes(int in, int out, const Seen* seen) {
-  bool kernel_copy = seen == nullptr;
-  for (;;) {
-    if (kernel_copy) {
-      ssize_t n = copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
-      if (n > 0) continue;
-      if (n == 0) return true;
-      if (errno == EINTR) continue;
-      if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP && errno != EBADF)
-        return false;
-      kernel_copy = false;  // not between these two files: copy through user space from where it stopped
+std::vector<char>& CopyBuffer() {
+  static thread_local std::vector<char> buffer(std::size_t{1} << 20);
+  return buffer;
+}
+
+// Hands the first `size` bytes of the copy `out` to `seen`, read back while they are still in memory:
+// what is seen is what arrived.
+bool SeeCopied(int out, off_t size, const Seen& seen) {
+  std::vector<char>& buffer = CopyBuffer();
+  for (off_t at = 0; at < size;) {
+    std::size_t want =
+        static_cast<std::size_t>(std::min<off_t>(size - at, static_cast<off_t>(buffer.size())));
+    ssize_t n = pread(out, buffer.data(), want, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {  // the copy is shorter than what was written to it
+      errno = EIO;
+      return false;
     }
-    static thread_local std::vector<char> buffer(std::size_t{1} << 20);
+    seen(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    at += n;
+  }
+  return true;
+}
+
+// Copies the rest of `in` to `out` (open for reading too): in the kernel where it can, else through a
+// large buffer from where the kernel stopped. The source is read once; bytes that someone has to see are
+// handed over in order, those the kernel copied read back from the copy (from memory: a pass over memory
+// costs a few percent of a large move, copying through user space a third or more).
+bool CopyBytes(int in, int out, const Seen* seen) {
+  off_t kernel_copied = 0;
+  for (;;) {
+    ssize_t n = copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
+    if (n > 0) {
+      kernel_copied += n;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP &&
+        errno != EBADF)
+      return false;
+    if (seen && kernel_copied > 0 && !SeeCopied(out, kernel_copied, *seen)) return false;
+    if (n == 0) return true;
+    break;  // not between these two files: copy through user space from where it stopped
+  }
+  std::vector<char>& buffer = CopyBuffer();
+  for (;;) {
     ssize_t n = read(in, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
@@ -69,7 +101,7 @@ bool CopyOpenFile(int in, const struct stat& source, const std::string& target, 
                   const Seen* seen = nullptr) {
   posix::RemoveAbandonedTemporaries(target);
   std::string temp = posix::TemporaryNameBeside(target);
-  int out = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  int out = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);  // read back for `seen`
   if (out < 0) return false;
   const timespec times[2] = {source.st_atim, source.st_mtim};  // Windows keeps the last-write time
   bool ok = CopyBytes(in, out, seen) && fchmod(out, source.st_mode & 0777) == 0 &&
