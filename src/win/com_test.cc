@@ -11,10 +11,8 @@
 
 namespace {
 
+using testing_support::RunOnNewThread;  // a thread of its own: its CoInitialize count starts at zero
 using win::HRESULT;
-
-// Runs `body` on a thread of its own, so that its CoInitialize count starts at zero.
-void OnFreshThread(const std::function<void()>& body) { testing_support::RunOnNewThread(body); }
 
 // Keeps this thread initialised for one test.
 class ComTest : public ::testing::Test {
@@ -27,7 +25,7 @@ class ComTest : public ::testing::Test {
 };
 
 TEST(ComInitialisation, CreationNeedsCoInitializeOnTheCallingThread) {
-  OnFreshThread([] {
+  RunOnNewThread([] {
     void* object = &object;
     EXPECT_EQ(win::CoCreateInstance(win::CLSID_ShellLink, nullptr, win::CLSCTX_INPROC_SERVER,
                                     win::IID_IUnknown, &object),
@@ -43,7 +41,7 @@ TEST(ComInitialisation, CreationNeedsCoInitializeOnTheCallingThread) {
     static_cast<win::IUnknown*>(object)->Release();
 
     // Another thread is not initialised by this one.
-    OnFreshThread([] {
+    RunOnNewThread([] {
       void* other = nullptr;
       EXPECT_EQ(win::CoCreateInstance(win::CLSID_ShellLink, nullptr, win::CLSCTX_INPROC_SERVER,
                                       win::IID_IUnknown, &other),
