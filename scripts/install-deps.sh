@@ -8,6 +8,7 @@ packages=(
   libfltk1.3-dev libx11-dev                   # the windows (FLTK backend), FindWindowA over X11
   libgtest-dev                                # behaviour tests
   xvfb xauth xdotool x11-utils imagemagick    # end-to-end runs: display, clicks, screenshots
+  x11-xserver-utils                           # xmodmap: keys of their own for the characters typed
   openbox                                     # a window manager under Xvfb: title bars, close box, Alt+F4
   fonts-liberation                            # metric-compatible fonts for the layouts' fonts
   liblnk-utils                                # lnkinfo reads the shortcuts back

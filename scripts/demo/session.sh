@@ -308,10 +308,33 @@ keys() {
   sleep 0.3
 }
 
+# map_characters TEXT: gives each character of TEXT outside ASCII a key of its own on the display's
+# keyboard, kept there. xdotool types a character the keyboard lacks by mapping it to a spare key for a
+# moment and mapping it back; a busy program reads the key after that and gets nothing ("zoë" arrived
+# as "zo").
+map_characters() {
+  local LC_ALL=C.UTF-8  # one character at a time, and its code point
+  local text=$1 c code keysym seen=""
+  local -a free
+  mapfile -t free < <(xmodmap -pke | awk 'NF == 3 { print $2 }')
+  while IFS= read -r -n1 c; do
+    [[ -n $c && $seen != *"$c"* ]] || continue
+    seen+=$c
+    code=$(printf '%d' "'$c")
+    ((code > 127)) || continue
+    # Latin-1 characters are their own keysyms; the others are Unicode keysyms.
+    if ((code <= 0xff)); then printf -v keysym '0x%x' "$code"; else printf -v keysym '0x%x' $((0x1000000 + code)); fi
+    ((${#free[@]})) || return 1
+    xmodmap -e "keycode ${free[0]} = $keysym $keysym"
+    free=("${free[@]:1}")
+  done < <(printf '%s' "$text")
+}
+
 # type_text TITLE TEXT: typing into the focused control of the window titled TITLE, which has the
 # keyboard.
 type_text() {
   wait_keyboard "$1" || return 1
+  map_characters "$2" || session_log "no spare key for every character of '$2'"
   xdotool type --delay 40 "$2"
   sleep 0.3
 }
