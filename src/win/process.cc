@@ -5,7 +5,8 @@
 namespace win {
 
 StartRoute ChooseStartRoute(const StartSituation& situation) {
-  if (situation.elevated && situation.shell_found && !situation.shell_elevated) return StartRoute::kAsShellChild;
+  if (situation.elevated && situation.shell_found && !situation.shell_elevated)
+    return StartRoute::kAsShellChild;
   return StartRoute::kDirect;
 }
 

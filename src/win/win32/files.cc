@@ -11,10 +11,12 @@
 #include "win/paths.h"
 #include "win/win32/temporary_files.h"
 
-// clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
+// The Windows headers come last, <windows.h> first among them, then the undef header (see
+// undef_windows.h).
+// clang-format off
+#include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
-#include <windows.h>
 
 #include "win/win32/undef_windows.h"
 // clang-format on

@@ -14,10 +14,12 @@
 #include "win/hex.h"
 #include "win/temporary_files.h"
 
-// clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
+// The Windows headers come last, <windows.h> first among them, then the undef header (see
+// undef_windows.h).
+// clang-format off
+#include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
-#include <windows.h>
 
 #include "win/win32/undef_windows.h"
 // clang-format on
@@ -122,16 +124,17 @@ std::string LockName(const std::string& space, const std::string& folder) {
 std::string OwnerAndDacl(::HANDLE object) {
   ::PSECURITY_DESCRIPTOR descriptor = nullptr;
   const ::DWORD parts = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
-  if (::GetSecurityInfo(object, SE_KERNEL_OBJECT, parts, nullptr, nullptr, nullptr, nullptr, &descriptor) !=
-      ERROR_SUCCESS)
-    return "";
+  if (::DWORD e =
+          ::GetSecurityInfo(object, SE_KERNEL_OBJECT, parts, nullptr, nullptr, nullptr, nullptr, &descriptor))
+    return "get " + std::to_string(e);
   char* text = nullptr;
   std::string result;
   if (::ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor, SDDL_REVISION_1, parts, &text,
                                                              nullptr)) {
     result = text;
     ::LocalFree(text);
-  }
+  } else
+    result = "convert " + std::to_string(::GetLastError());
   ::LocalFree(descriptor);
   return result;
 }

@@ -2,8 +2,6 @@
 // command interpreter: each runs the command line whole in the folder given, and the one through the
 // shell makes the program the child of the process it is handed (the token comes with it; Wine gives
 // every process the same token, so only the parentage shows here).
-#include "win/win32/start_process.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +9,11 @@
 #include <sstream>
 #include <string>
 
-// clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
+#include "win/win32/start_process.h"
+
+// The Windows headers come last, <windows.h> first among them, then the undef header (see
+// undef_windows.h).
+// clang-format off
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -39,15 +41,16 @@ std::vector<::DWORD> ChildrenOf(::DWORD parent) {
 // parent is looked up.
 struct HoldingPipe {
   std::string name = "\\\\.\\pipe\\setup-start-test-" + std::to_string(::GetCurrentProcessId());
-  ::HANDLE pipe = ::CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED, PIPE_TYPE_BYTE,
-                                     1, 0, 0, 0, nullptr);
+  ::HANDLE pipe = ::CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED,
+                                     PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
   ~HoldingPipe() { ::CloseHandle(pipe); }
   // Waits for the program to open the pipe.
   bool Connected() {
     ::OVERLAPPED overlapped{};
     overlapped.hEvent = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    bool connected = ::ConnectNamedPipe(pipe, &overlapped) || ::GetLastError() == ERROR_PIPE_CONNECTED ||
-                     (::GetLastError() == ERROR_IO_PENDING && ::WaitForSingleObject(overlapped.hEvent, 30000) == 0);
+    bool connected =
+        ::ConnectNamedPipe(pipe, &overlapped) || ::GetLastError() == ERROR_PIPE_CONNECTED ||
+        (::GetLastError() == ERROR_IO_PENDING && ::WaitForSingleObject(overlapped.hEvent, 30000) == 0);
     ::CloseHandle(overlapped.hEvent);
     return connected;
   }
@@ -70,8 +73,8 @@ TEST(StartProcess, BothWaysRunTheLineInTheFolderGivenTheOneThroughTheShellAsItsC
   startup.cb = sizeof startup;
   ::PROCESS_INFORMATION shell{};
   char shell_line[] = "cmd.exe /c exit";
-  ASSERT_TRUE(::CreateProcessA(nullptr, shell_line, nullptr, nullptr, FALSE, CREATE_SUSPENDED | CREATE_NO_WINDOW,
-                               nullptr, nullptr, &startup, &shell));
+  ASSERT_TRUE(::CreateProcessA(nullptr, shell_line, nullptr, nullptr, FALSE,
+                               CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &startup, &shell));
   for (bool through_shell : {false, true}) {
     SCOPED_TRACE(through_shell ? "as the shell's child" : "direct");
     HoldingPipe hold;

@@ -4,7 +4,9 @@
 
 #include "win/hex.h"
 
-// clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
+// The Windows headers come last, <windows.h> first among them, then the undef header (see
+// undef_windows.h).
+// clang-format off
 #include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
