@@ -10,6 +10,7 @@
 #include "setup/Unit1.h"
 #include "setup/Unit3.h"
 #include "setup/unit2.h"
+#include "support/folder_rights.h"
 #include "support/installer_harness.h"
 #include "support/lnk_reader.h"
 #include "support/loopback_server.h"
@@ -17,6 +18,9 @@
 #include "win/process.h"
 #include "win/registry.h"
 #include "win/system_root.h"
+#ifdef _WIN32
+#include "support/win32/wine.h"
+#endif
 
 namespace {
 
@@ -552,6 +556,42 @@ TEST_F(InstallFlow, ExitStartsExactlyWhatIsTicked) {
     win::RecordWinExecForTests(nullptr);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(started, c.started);
+  }
+}
+
+// Administrators run what is installed: every folder level the installation makes, and every file it
+// installs, is theirs alone to change, whatever the parent allows (a drive's root lets every user change
+// new folders) and whatever the product folder's files allow (a world-writable file from an archive).
+TEST_F(InstallFlow, WhatTheInstallationMakesOnlyAdministratorsMayChange) {
+  const std::string top = "C:\\Apps", dir = top + "\\Vantiro";
+#ifndef _WIN32
+  for (const auto& [name, content] : InstallerHarness::ProductFiles())
+    fs::permissions(h.source + "/" + name, fs::perms::all);
+  const mode_t umask_before = umask(0);  // the folders' mode is the installer's, not the umask's
+#endif
+  h.InstallSkippingSignUp(dir);
+  h.AnswerBoxesThenExit();
+  EXPECT_EQ(h.Run(), 0);
+#ifndef _WIN32
+  umask(umask_before);
+#endif
+  ExpectInstalledIn(h.Host(dir));
+  for (const std::string& path : {top, dir, dir + "\\vantro.exe", dir + "\\readme.txt"})
+    EXPECT_EQ(testing_support::OthersWhoMayChange(path), std::vector<std::string>{}) << path;
+  for (const std::string& level : {top, dir}) {
+#ifdef _WIN32
+    if (testing_support::UnderWine()) {
+      // Wine keeps of a folder's rights only what maps to the host's mode bits: SYSTEM and the owner full
+      // control, and Everyone nothing (mode 0750), where a folder made without them grants Everyone read.
+      EXPECT_EQ(testing_support::DaclText(level).find(";WD)"), std::string::npos)
+          << testing_support::DaclText(level);
+    } else {
+      EXPECT_EQ(testing_support::DaclText(level),
+                "D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)");
+    }
+#else
+    EXPECT_EQ(fs::status(h.Host(level)).permissions(), fs::perms(0755)) << level;
+#endif
   }
 }
 

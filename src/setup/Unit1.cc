@@ -187,11 +187,14 @@ void TForm1::BitBtn5Click(ui::TObject*) {
 
 void TForm1::Button1Click(ui::TObject*) {
   // The program paths are quoted: an unquoted "C:\Program Files\..." would let C:\Program.exe start.
+  // Both run as the person signed in, not with the installer's administrator rights, and in the
+  // installation folder rather than wherever setup was started from (a Downloads folder).
   if (CheckBox3->Checked())
-    win::WinExec("\"" + InstallDir + "\\" + kMainExecutable + "\"", win::SW_SHOWNORMAL);
+    win::StartForSignedInUser("\"" + InstallDir + "\\" + kMainExecutable + "\"", win::SW_SHOWNORMAL,
+                              InstallDir);
   if (CheckBox4->Checked())
-    win::WinExec("\"" + WindowsDir + "\\notepad.exe\" \"" + InstallDir + "\\readme.txt\"",
-                 win::SW_SHOWNORMAL);
+    win::StartForSignedInUser("\"" + WindowsDir + "\\notepad.exe\" \"" + InstallDir + "\\readme.txt\"",
+                              win::SW_SHOWNORMAL, InstallDir);
   Close();
 }
 

@@ -110,18 +110,19 @@ std::vector<ShippedTarget> OwnTargets() {
 
 // Makes the installation directory: the directory, then each missing level from the left, then the
 // directory once more. Every failure is ignored; a directory that cannot be made shows up as the failed
-// copy of the main program.
+// copy of the main program. Each level made here is writable by administrators only: administrators
+// run what is installed there.
 void createinstalldir() {
-  if (!win::CreateDirectoryA(InstallDir, nullptr)) {
+  if (!win::CreateProtectedDirectoryA(InstallDir)) {
     // By characters: on a double-byte code page a trail byte may have the backslash's code. Windows
     // takes "/" for "\\", and so does the walk.
     for (size_t k = 0, next; k + 1 < InstallDir.size(); k = next) {
       next = win::CharNext(InstallDir, k);
       if (next == k + 1 && (InstallDir[k] == '\\' || InstallDir[k] == '/') && k > 0)
-        win::CreateDirectoryA(InstallDir.substr(0, k), nullptr);
+        win::CreateProtectedDirectoryA(InstallDir.substr(0, k));
     }
   }
-  win::CreateDirectoryA(InstallDir, nullptr);
+  win::CreateProtectedDirectoryA(InstallDir);
 }
 
 // Where each shipped file stands after its step of the move.

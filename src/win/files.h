@@ -17,13 +17,21 @@ namespace win {
 // (ERROR_PATH_NOT_FOUND). The security attributes are not supported; pass nullptr.
 bool CreateDirectoryA(const std::string& path, const void* security_attributes);
 
+// Creates one directory level as CreateDirectoryA does, for a folder whose programs administrators
+// run: SYSTEM and the Administrators have full control, Users may read and run, and nothing is
+// inherited from the parent (a drive's root lets every signed-in user change the folders made in it);
+// files and folders made inside inherit the same. The emulation makes it 0755: never writable by group
+// or others, whatever the umask.
+bool CreateProtectedDirectoryA(const std::string& path);
+
 // Deletes a file (not a directory). Fails when it is missing.
 bool DeleteFileA(const std::string& path);
 
-// Copies a file. With fail_if_exists false an existing target is replaced. The copy never leaves a
-// half-written target: data goes to a temporary file in the target's folder, is flushed to disk and
-// renamed over the target (so a link at the target is replaced, never written through). Copying a
-// file onto itself fails (ERROR_SHARING_VIOLATION) and leaves it untouched.
+// Copies a file. With fail_if_exists false an existing target is replaced. On the emulation the copy
+// keeps the source's mode without the group's and others' write (a world-writable file from an archive
+// is not installed so). The copy never leaves a half-written target: data goes to a temporary file in the
+// target's folder, is flushed to disk and renamed over the target (so a link at the target is replaced, never
+// written through). Copying a file onto itself fails (ERROR_SHARING_VIOLATION) and leaves it untouched.
 bool CopyFileA(const std::string& existing, const std::string& target, bool fail_if_exists);
 
 // CopyFileA that hands each piece of the source's bytes to `seen`, in order, as the copy reads them:

@@ -54,6 +54,27 @@ TEST_F(FilesTest, CreateDirectoryMakesOneLevel) {
   EXPECT_FALSE(fs::exists(c_ + "/missing"));
 }
 
+// A protected folder is made and refused as any other (its rights are each system's: see the
+// installation's tests).
+TEST_F(FilesTest, CreateProtectedDirectoryMakesOneLevel) {
+  EXPECT_TRUE(CreateProtectedDirectoryA("C:\\dst\\New"));
+  EXPECT_TRUE(fs::is_directory(c_ + "/dst/New"));
+  EXPECT_TRUE(CreateProtectedDirectoryA("C:\\dst\\New\\Inner"));
+  struct Case {
+    std::string path;
+    DWORD error;
+  } failures[] = {
+      {"C:\\dst\\new", ERROR_ALREADY_EXISTS},
+      {"C:\\missing\\child", ERROR_PATH_NOT_FOUND},
+      {"Q:\\x", ERROR_PATH_NOT_FOUND},
+  };
+  for (const auto& c : failures) {
+    EXPECT_FALSE(CreateProtectedDirectoryA(c.path)) << c.path;
+    EXPECT_EQ(GetLastError(), c.error) << c.path;
+  }
+  EXPECT_FALSE(fs::exists(c_ + "/missing"));
+}
+
 TEST_F(FilesTest, DeleteFileRemovesFilesOnly) {
   root_.WriteFile(c_ + "/src/a.txt", "a");
   EXPECT_TRUE(DeleteFileA("C:\\SRC\\A.TXT"));

@@ -18,9 +18,33 @@ enum : UINT { SW_HIDE = 0, SW_SHOWNORMAL = 1 };
 // and PE images run through wine when it is installed. Returns a value above 31 on success, else
 // ERROR_FILE_NOT_FOUND (2), ERROR_PATH_NOT_FOUND (3) or 11 (bad format), as WinExec does.
 UINT WinExec(const std::string& command_line, UINT show_command);
-// Test hook: while `record` is set, every WinExec call first appends the command line it was given,
-// whether or not a program then starts (on Windows, whose tests run without a display, none starts
-// then). Null stops the recording.
+
+// Starts a program for the person signed in, as WinExec starts it (the same command line, show state
+// and answers), with `current_directory` as the program's current directory. Where this process runs
+// elevated and the desktop's shell does not, the program is started as the shell's child and so runs
+// with the shell's rights, not this process's (ChooseStartRoute says when).
+UINT StartForSignedInUser(const std::string& command_line, UINT show_command,
+                          const std::string& current_directory);
+
+// What decides how a program for the person starts.
+struct StartSituation {
+  bool elevated;        // this process runs with an administrator's full rights
+  bool shell_found;     // the desktop's shell process is there and may be started from
+  bool shell_elevated;  // that shell runs elevated too (or its rights cannot be read)
+};
+enum class StartRoute {
+  kAsShellChild,  // a child of the shell: the shell's token, not ours
+  kDirect,        // as WinExec starts it: our token, which then gives nothing away
+};
+// Through the shell only when that hands the program fewer rights than ours: we are elevated and the
+// shell is found and not elevated. Not elevated, there is nothing to give away; without a shell, or
+// with one as elevated as we are (Wine gives every process the same token), the program starts as
+// WinExec starts it.
+StartRoute ChooseStartRoute(const StartSituation& situation);
+
+// Test hook: while `record` is set, every WinExec and StartForSignedInUser call first appends the
+// command line it was given, whether or not a program then starts (on Windows, whose tests run without
+// a display, none starts then). Null stops the recording.
 void RecordWinExecForTests(std::vector<std::string>* record);
 
 }  // namespace win

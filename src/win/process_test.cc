@@ -38,5 +38,24 @@ TEST(WinExec, ProgramInAMissingFolderFailsWithPathNotFound) {
     EXPECT_EQ(WinExec(command_line, SW_SHOWNORMAL), ERROR_PATH_NOT_FOUND) << command_line;
 }
 
+// A program for the person goes through the shell only where that hands it fewer rights than the
+// installer has; everywhere else it starts as WinExec starts it.
+TEST(ChooseStartRoute, GoesThroughTheShellOnlyFromAnElevatedInstallerToAShellThatIsNot) {
+  struct Case {
+    StartSituation situation;
+    StartRoute route;
+  } cases[] = {
+      {{true, true, false}, StartRoute::kAsShellChild},  // elevated, the desktop's shell is not
+      {{true, true, true}, StartRoute::kDirect},         // the shell elevated too (Wine: one token for all)
+      {{true, false, false}, StartRoute::kDirect},       // no shell to start from
+      {{false, true, false}, StartRoute::kDirect},       // not elevated: nothing to give away
+      {{false, true, true}, StartRoute::kDirect},       {{false, false, false}, StartRoute::kDirect},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ChooseStartRoute(c.situation), c.route)
+        << "elevated " << c.situation.elevated << ", shell found " << c.situation.shell_found
+        << ", shell elevated " << c.situation.shell_elevated;
+}
+
 }  // namespace
 }  // namespace win

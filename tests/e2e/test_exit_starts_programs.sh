@@ -2,7 +2,8 @@
 # Exit with "Run Vantiro Now" and "View Release Notes" ticked, as they come: the installed program
 # opens its window, and the Windows directory's text editor gets the installed release notes as one
 # argument, although their path holds a space. On Linux a stand-in editor records its arguments; under
-# Wine the editor is the system's own, and its window shows which document it opened.
+# Wine the editor is the system's own, and its window shows which document it opened. On Linux both run
+# in the installation folder, not in the folder setup was started from.
 source "$(dirname "$0")/lib.sh"
 
 e2e_session
@@ -14,6 +15,7 @@ if [ -z "$E2E_WINE" ]; then
   cat >"$WINROOT/drive_c/windows/notepad.exe" <<SCRIPT
 #!/bin/sh
 { echo "\$#"; for a in "\$@"; do printf '%s\n' "\$a"; done; } >"$WORK/editor-args.tmp"
+pwd -P >"$WORK/editor-folder"
 mv "$WORK/editor-args.tmp" "$WORK/editor-args"
 SCRIPT
   chmod 755 "$WINROOT/drive_c/windows/notepad.exe"
@@ -52,6 +54,8 @@ step program-started
 [ -n "$pid" ] || fail "no process found for the Vantiro window"
 SESSION_PIDS+=("$pid")  # ended with the session, should a check below fail
 expect_eq "the Vantiro window's program" "$(readlink -f "$installed_program")" "$(readlink -f "/proc/$pid/exe")"
+installed_folder=$(readlink -f "$(host_path 'C:\Program Files\Vantiro')")
+expect_eq "the folder the program runs in" "$installed_folder" "$(readlink -f "/proc/$pid/cwd")"
 
 wait_for 10 "the text editor to be started" test -f "$WORK/editor-args"
 expect_eq "how many arguments the editor got" 1 "$(head -n 1 "$WORK/editor-args")"
@@ -60,6 +64,7 @@ document=$(sed -n 2p "$WORK/editor-args")
 expect_eq "the document the editor got (resolved)" "$(readlink -f "$(host_path 'C:\Program Files\Vantiro\readme.txt')")" \
   "$(readlink -f "$document")"
 expect_same_file "$ORIGINAL/readme.txt" "$document" "the document the editor got"
+expect_eq "the folder the editor runs in" "$installed_folder" "$(cat "$WORK/editor-folder")"
 
 kill "$pid"
 wait_for 10 "the Vantiro window to close" no_window Vantiro

@@ -148,6 +148,13 @@ bool CreateDirectoryA(const std::string& path, const void* security_attributes) 
   return true;
 }
 
+bool CreateProtectedDirectoryA(const std::string& path) {
+  std::string host;
+  if (!MapToHost(path, host)) return false;
+  if (mkdir(host.c_str(), 0755) != 0) return Fail(errno, posix::HostCall::kMakeName);
+  return true;
+}
+
 bool DeleteFileA(const std::string& path) {
   std::string host;
   if (!MapToHost(path, host)) return false;
@@ -183,7 +190,10 @@ bool CopyWatched(const std::string& existing, const std::string& target, bool fa
     else if (S_ISDIR(own.st_mode))
       ok = FailWith(ERROR_ACCESS_DENIED);
   }
-  if (ok && !CopyOpenFile(in, source, target_host, fail_if_exists, seen)) {
+  // What is installed from a copy is nobody else's to change: group and others lose write.
+  struct stat installed = source;
+  installed.st_mode &= ~mode_t{022};
+  if (ok && !CopyOpenFile(in, installed, target_host, fail_if_exists, seen)) {
     ok = Fail(errno, posix::HostCall::kCopyFile);
   }
   close(in);

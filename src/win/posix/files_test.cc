@@ -92,6 +92,27 @@ TEST_F(HostFilesTest, CopyKeepsTheMode) {
   EXPECT_EQ(fs::status(c_ + "/dst/run.exe").permissions() & fs::perms::all, fs::perms(0750));
 }
 
+// What a copy installs is nobody else's to change: the source's mode loses the group's and others'
+// write, and keeps everything else; and a protected folder is 0755 whatever the umask.
+TEST_F(HostFilesTest, CopiesAndProtectedFoldersAreNotWritableByGroupOrOthers) {
+  namespace fs = std::filesystem;
+  struct Case {
+    unsigned source, copy;
+  } cases[] = {{0777, 0755}, {0666, 0644}, {0775, 0755}, {0620, 0600}, {0750, 0750}, {0444, 0444}};
+  root_.WriteFile(c_ + "/src/file", "bytes");
+  for (const auto& c : cases) {
+    fs::permissions(c_ + "/src/file", fs::perms(c.source));
+    EXPECT_TRUE(CopyFileA("C:\\src\\file", "C:\\dst\\file", false));
+    EXPECT_EQ(fs::status(c_ + "/dst/file").permissions() & fs::perms::all, fs::perms(c.copy))
+        << std::oct << c.source;
+  }
+  const mode_t before = umask(0);
+  const bool made = CreateProtectedDirectoryA("C:\\dst\\Protected");
+  umask(before);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(fs::status(c_ + "/dst/Protected").permissions(), fs::perms(0755));
+}
+
 // Host files that are not regular files, and host spellings of a file (a link, drive Z:).
 TEST_F(HostFilesTest, CopyRefusesPipesAndKnowsTheFileUnderItsHostNames) {
   root_.WriteFile(c_ + "/dst/a.txt", "old");

@@ -190,8 +190,9 @@ std::vector<std::string> Interpreter(const std::string& host) {
 }
 
 // Runs `argv` detached: a middle process starts a new session and forks the program, then exits at
-// once and is reaped here, so the program belongs to init and leaves no zombie behind.
-UINT StartDetached(const std::vector<std::string>& argv) {
+// once and is reaped here, so the program belongs to init and leaves no zombie behind. The program runs
+// in the host folder `directory`, or in ours when it is empty.
+UINT StartDetached(const std::vector<std::string>& argv, const std::string& directory) {
   std::vector<char*> pointers;
   for (const std::string& argument : argv) pointers.push_back(const_cast<char*>(argument.c_str()));
   pointers.push_back(nullptr);
@@ -231,7 +232,7 @@ UINT StartDetached(const std::vector<std::string>& argv) {
                       : 65536;
       for (int fd = 3; fd < limit; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
-    execve(pointers[0], pointers.data(), environ);
+    if (directory.empty() || chdir(directory.c_str()) == 0) execve(pointers[0], pointers.data(), environ);
     int error = errno;
     (void)!write(report[1], &error, sizeof error);
     _exit(127);
@@ -253,14 +254,10 @@ UINT StartDetached(const std::vector<std::string>& argv) {
              : kStarted;
 }
 
-}  // namespace
+std::vector<std::string>* recorded_command_lines = nullptr;  // see RecordWinExecForTests
 
-static std::vector<std::string>* recorded_command_lines = nullptr;  // see RecordWinExecForTests
-
-void RecordWinExecForTests(std::vector<std::string>* record) { recorded_command_lines = record; }
-
-UINT WinExec(const std::string& command_line, UINT show_command) {
-  (void)show_command;  // how the window shows is the host window manager's choice
+// WinExec in the host folder `directory` ("": ours).
+UINT Start(const std::string& command_line, const std::string& directory) {
   if (recorded_command_lines) recorded_command_lines->push_back(command_line);
   std::string host, rest;
   UINT error = 0;
@@ -290,7 +287,28 @@ UINT WinExec(const std::string& command_line, UINT show_command) {
   }
   for (std::string& argument : HostArguments(rest, kind == ImageKind::kWindows))
     argv.push_back(std::move(argument));
-  return StartDetached(argv);
+  return StartDetached(argv, directory);
+}
+
+}  // namespace
+
+void RecordWinExecForTests(std::vector<std::string>* record) { recorded_command_lines = record; }
+
+UINT WinExec(const std::string& command_line, UINT show_command) {
+  (void)show_command;  // how the window shows is the host window manager's choice
+  return Start(command_line, "");
+}
+
+// The emulation has one user and no elevation: the program starts as WinExec starts it, in the folder.
+UINT StartForSignedInUser(const std::string& command_line, UINT show_command,
+                          const std::string& current_directory) {
+  (void)show_command;
+  std::string directory;
+  if (!MapToHost(current_directory, directory)) {
+    if (recorded_command_lines) recorded_command_lines->push_back(command_line);
+    return ERROR_PATH_NOT_FOUND;
+  }
+  return Start(command_line, directory);
 }
 
 }  // namespace win

@@ -112,6 +112,23 @@ TEST_F(WinExecTest, OpensReleaseNotesWithTheWindowsDirectorysEditor) {
   EXPECT_EQ(fs::canonical(opened), fs::canonical(c_ + "/Program Files/Tool/readme.txt"));
 }
 
+// A program started for the person runs in the folder it is given (the installation folder), not in
+// the installer's, with the same arguments WinExec would give it; a folder that is not there fails the
+// start, as on Windows.
+TEST_F(WinExecTest, StartsAProgramForThePersonInTheFolderGiven) {
+  WriteScript(c_ + "/Program Files/Tool/where.exe",
+              "#!/bin/sh\n{ pwd -P; printf '%s\\n' \"$@\"; } > '" + marker_ + ".tmp' && mv '" + marker_ +
+                  ".tmp' '" + marker_ + "'\n",
+              0755);
+  EXPECT_GT(StartForSignedInUser("\"C:\\Program Files\\Tool\\where.exe\" \"two words\"", SW_SHOWNORMAL,
+                                 "C:\\Program Files\\Tool"),
+            31u);
+  EXPECT_EQ(Marker(), c_ + "/Program Files/Tool\ntwo words\n");
+  EXPECT_LE(StartForSignedInUser("\"C:\\Program Files\\Tool\\where.exe\"", SW_SHOWNORMAL, "C:\\nowhere"),
+            31u);
+  EXPECT_FALSE(fs::exists(marker_));
+}
+
 // A Windows image runs through wine when wine is on PATH, with its host path and the arguments; without
 // wine it cannot start, as a file of an unknown format.
 TEST_F(WinExecTest, WindowsImagesRunThroughWineWhenItIsInstalled) {

@@ -8,8 +8,12 @@
 // (system DLLs that Windows always takes from its own folder, which scripts/check-win32.sh holds to)
 // and before any code of ours or of the runtime. Then it hands over to the runtime's own entry point.
 //
-// The load configuration carries DependentLoadFlags: from Windows 10 on, the loader takes the
-// dependencies of the imported system DLLs from the system folder too, and never from the program's.
+// Where the system lacks the call that restricts the search (Vista and 7 without the update that added
+// it), the program's own folder would stay in the search for whatever the system's DLLs load later: the
+// program says so and ends before any window.
+//
+// The load configuration carries DependentLoadFlags: from Windows 10 version 1607 on, the loader takes
+// the dependencies of the imported system DLLs from the system folder too, and never from the program's.
 // MinGW's linker has no switch for it: the structure is defined here as _load_config_used.
 #include <cstddef>
 
@@ -48,7 +52,7 @@ int WinMainCRTStartup();  // the C runtime's entry point of a GUI program
 __attribute__((force_align_arg_pointer))
 #endif
 int SetupEntry() {
-  win::win32::RestrictDllSearch();
+  if (!win::win32::RestrictDllSearch()) win::win32::RefuseToRunUnrestricted();
   // Referenced here so that --gc-sections keeps it: no code reads it.
   asm volatile("" : : "r"(&_load_config_used));
   return WinMainCRTStartup();

@@ -11,7 +11,15 @@
 #include "win/paths.h"
 #include "win/win32/temporary_files.h"
 
-#include "win/win32/windows_api.h"
+// The Windows headers come last, <windows.h> first among them, then the undef header (see
+// undef_windows.h).
+// clang-format off
+#include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
+
+#include "win/win32/undef_windows.h"
+// clang-format on
 
 namespace win {
 namespace {
@@ -146,6 +154,22 @@ bool CreateDirectoryA(const std::string& path, const void* security_attributes) 
   // What is missing is always a folder of the path, as Windows says for a drive that is not there;
   // Wine says "file not found" for it.
   return FailWith(::GetLastError() == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : ::GetLastError());
+}
+
+bool CreateProtectedDirectoryA(const std::string& path) {
+  // Protected ("P": nothing inherited), inherited by what is made inside ("OICI"): SYSTEM and the
+  // Administrators full control, Users read and execute (0x1200a9), as the system's program folder.
+  ::PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(
+          "D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)", SDDL_REVISION_1, &descriptor,
+          nullptr))
+    return false;
+  ::SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+  const bool made = ::CreateDirectoryA(path.c_str(), &attributes) != 0;
+  const ::DWORD error = ::GetLastError();
+  ::LocalFree(descriptor);
+  if (made) return true;
+  return FailWith(error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error);
 }
 
 bool DeleteFileA(const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; }
@@ -315,6 +339,50 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
 // and file index), so every name of the folder meets the same one. Nothing is written into the folder,
 // which may be read-only. The system destroys the semaphore with its last handle, so a holder that dies
 // leaves it free; and unlike a mutex a second hold in the same thread or process is refused too.
+// Only SYSTEM and the Administrators may open it, and they own it. Any program of the session may create
+// a name in the session's namespace first, though: a semaphore found there with another owner is no
+// installer's hold, and is not taken for one (every run would report the folder busy). The hold is then
+// taken under the same name in the global namespace, where only administrators and services may create
+// objects, so that two installers still take turns.
+
+namespace {
+
+constexpr char kLockSecurity[] = "O:BAD:P(A;;GA;;;SY)(A;;GA;;;BA)";
+
+bool OwnedByAdministrators(::HANDLE object) {
+  ::PSID owner = nullptr;
+  ::PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetSecurityInfo(object, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                        nullptr, &descriptor) != ERROR_SUCCESS)
+    return false;
+  const bool ours = owner && (::IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
+                              ::IsWellKnownSid(owner, WinLocalSystemSid));
+  ::LocalFree(descriptor);
+  return ours;
+}
+
+// The semaphore `name`, made with the lock's rights or found made by another installer; null with
+// ERROR_INVALID_OWNER when one of another owner holds the name (ERROR_ACCESS_DENIED when it may not even
+// be opened).
+::HANDLE OpenLock(const std::string& name) {
+  ::PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(kLockSecurity, SDDL_REVISION_1, &descriptor,
+                                                              nullptr))
+    return nullptr;
+  ::SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+  ::HANDLE semaphore = ::CreateSemaphoreA(&attributes, 1, 1, name.c_str());
+  const ::DWORD error = ::GetLastError();
+  ::LocalFree(descriptor);
+  if (semaphore && error == ERROR_ALREADY_EXISTS && !OwnedByAdministrators(semaphore)) {
+    ::CloseHandle(semaphore);
+    ::SetLastError(ERROR_INVALID_OWNER);
+    return nullptr;
+  }
+  ::SetLastError(error);
+  return semaphore;
+}
+
+}  // namespace
 
 bool FolderLock::TryAcquire(const std::string& folder) {
   Release();
@@ -335,9 +403,11 @@ bool FolderLock::TryAcquire(const std::string& folder) {
     ::SetLastError(error);
     return false;
   }
-  std::string name = "Local\\setup-folder-lock-" + Hex(info.dwVolumeSerialNumber, 8) + "-" +
+  std::string name = "setup-folder-lock-" + Hex(info.dwVolumeSerialNumber, 8) + "-" +
                      Hex(info.nFileIndexHigh, 8) + Hex(info.nFileIndexLow, 8);
-  ::HANDLE semaphore = ::CreateSemaphoreA(nullptr, 1, 1, name.c_str());
+  ::HANDLE semaphore = OpenLock("Local\\" + name);
+  if (!semaphore && (::GetLastError() == ERROR_INVALID_OWNER || ::GetLastError() == ERROR_ACCESS_DENIED))
+    semaphore = OpenLock("Global\\" + name);
   if (!semaphore) return false;
   if (::WaitForSingleObject(semaphore, 0) != WAIT_OBJECT_0) {
     ::CloseHandle(semaphore);

@@ -11,9 +11,18 @@
 #include <string>
 
 #include "support/temp_root.h"
+#include "win/hex.h"
 #include "win/temporary_files.h"
 
-#include "win/win32/windows_api.h"
+// The Windows headers come last, <windows.h> first among them, then the undef header (see
+// undef_windows.h).
+// clang-format off
+#include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
+
+#include "win/win32/undef_windows.h"
+// clang-format on
 
 namespace win {
 namespace {
@@ -99,6 +108,63 @@ TEST_F(Win32FilesTest, ACopysTemporaryIsHiddenWhileItIsWritten) {
   for (::DWORD attributes : seen) EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN) << attributes;
   EXPECT_FALSE(::GetFileAttributesA("C:\\dst\\a.txt") & FILE_ATTRIBUTE_HIDDEN);
   EXPECT_EQ(Names(dst), std::vector<std::string>{"a.txt"});
+}
+
+// The name of a folder's hold in a namespace ("Local" or "Global"), as every installer names it.
+std::string LockName(const std::string& space, const std::string& folder) {
+  ::HANDLE h = ::CreateFileA(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ::BY_HANDLE_FILE_INFORMATION info{};
+  ::GetFileInformationByHandle(h, &info);
+  ::CloseHandle(h);
+  return space + "\\setup-folder-lock-" + Hex(info.dwVolumeSerialNumber, 8) + "-" +
+         Hex(info.nFileIndexHigh, 8) + Hex(info.nFileIndexLow, 8);
+}
+
+std::string OwnerAndDacl(::HANDLE object) {
+  ::PSECURITY_DESCRIPTOR descriptor = nullptr;
+  const ::DWORD parts = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+  if (::DWORD e =
+          ::GetSecurityInfo(object, SE_KERNEL_OBJECT, parts, nullptr, nullptr, nullptr, nullptr, &descriptor))
+    return "get " + std::to_string(e);
+  char* text = nullptr;
+  std::string result;
+  if (::ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor, SDDL_REVISION_1, parts, &text,
+                                                             nullptr)) {
+    result = text;
+    ::LocalFree(text);
+  } else
+    result = "convert " + std::to_string(::GetLastError());
+  ::LocalFree(descriptor);
+  return result;
+}
+
+// The hold is the administrators': they own it, and only they and SYSTEM may open it.
+TEST_F(Win32FilesTest, AFolderLockIsTheAdministratorsAlone) {
+  FolderLock lock;
+  ASSERT_TRUE(lock.TryAcquire("C:\\src"));
+  ::HANDLE held = ::OpenSemaphoreA(SYNCHRONIZE | READ_CONTROL, FALSE, LockName("Local", "C:\\src").c_str());
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(OwnerAndDacl(held), "O:BAD:P(A;;GA;;;SY)(A;;GA;;;BA)");
+  ::CloseHandle(held);
+}
+
+// A program of the session that made the hold's name first, and holds it, is no installer: the folder is
+// not busy for it, and two installers still take turns (under the global namespace, where a standard
+// user may create nothing).
+TEST_F(Win32FilesTest, ALockNameTakenByAnotherOwnerIsNotBusy) {
+  ::HANDLE squatter = ::CreateSemaphoreA(nullptr, 0, 1, LockName("Local", "C:\\src").c_str());
+  ASSERT_NE(squatter, nullptr);
+  ASSERT_NE(OwnerAndDacl(squatter).rfind("O:BA", 0), 0u) << "the stand-in must not be the administrators'";
+  {
+    FolderLock first, second;
+    ASSERT_TRUE(first.TryAcquire("C:\\src")) << ::GetLastError();
+    EXPECT_FALSE(second.TryAcquire("C:\\src"));
+    EXPECT_EQ(::GetLastError(), static_cast<::DWORD>(ERROR_SHARING_VIOLATION));
+    first.Release();
+    EXPECT_TRUE(second.TryAcquire("C:\\src"));
+  }
+  ::CloseHandle(squatter);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ bool search_restricted = false;  // SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH
 
 }  // namespace
 
-void RestrictDllSearch() {
+bool RestrictDllSearch() {
   // Found at run time: Vista and 7 without the update have no such export, and importing it would
   // keep the program from starting there.
   using SetDefault = BOOL(WINAPI*)(DWORD);
@@ -22,6 +22,19 @@ void RestrictDllSearch() {
       reinterpret_cast<void*>(::GetProcAddress(kernel32, "SetDefaultDllDirectories")));
   search_restricted = set_default && set_default(LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (!search_restricted) ::SetDllDirectoryW(L"");
+  return search_restricted;
+}
+
+void RefuseToRunUnrestricted() {
+  // The message box draws with the visual styles, which Windows loads by name: loaded here from the
+  // system folder first, a file of that name beside setup.exe is never looked for.
+  LoadFromSystemFolder(L"uxtheme.dll");
+  ::MessageBoxW(nullptr,
+                L"Setup cannot run safely on this version of Windows: it lacks the update that lets a "
+                L"program load Windows' own files from the Windows folder only (KB2533623).\r\r"
+                L"Install the updates Windows offers, then run setup again.",
+                L"Setup", MB_OK | MB_ICONERROR);
+  ::ExitProcess(1);
 }
 
 HINSTANCE__* LoadFromSystemFolder(const wchar_t* name) {

@@ -9,10 +9,15 @@ struct HINSTANCE__;  // <windows.h>'s HMODULE, which this header does not includ
 namespace win::win32 {
 
 // Restricts this process's DLL search to the system folder: SetDefaultDllDirectories when the system
-// has it (Windows 8, and Vista and 7 with the update that added it); else SetDllDirectoryW(L"") drops
-// the current folder, and LoadSystemLibrary loads by full path, since the program's own folder stays
-// in the search there. Call it first, before any window, component-object or socket call.
-void RestrictDllSearch();
+// has it (Windows 8, and Vista and 7 with the update that added it). Returns false where it has not:
+// then SetDllDirectoryW(L"") has dropped the current folder, the program's own folder stays in the
+// search, and LoadSystemLibrary loads by full path. Call it first, before any window, component-object
+// or socket call.
+bool RestrictDllSearch();
+
+// Where the search could not be restricted: says so in a system message box (what it loads taken from
+// the system folder first) and ends the process. It does not return.
+[[noreturn]] void RefuseToRunUnrestricted();
 
 // The system DLL `name` ("gdiplus.dll"), never a file of that name elsewhere: a side-by-side assembly
 // when the program's manifest names one (the common controls, version 6), else the system folder's.
