@@ -19,7 +19,7 @@ wait_window "$BOX"
 step refused
 if [ -n "$E2E_WINE" ]; then
   shown=$(wine_env && "$WINE" "$E2E_BUILD/box_text_shown.exe" "$BOX" 2>/dev/null) || fail "no message box text:"$'\n'"$shown"
-  joined=$(sed 's/^[^:]*: //' <<<"$shown" | tr -d '\r\n')
+  joined=$(sed 's/^[^:]*: //' <<<"$shown" | tr -d '\r' | paste -sd ' ')  # the box's lines, one text
   [[ $joined == *"The file vantro.exe in this folder is not the one this setup was made for"* ]] ||
     fail "the box does not name the changed file:"$'\n'"$shown"
 fi

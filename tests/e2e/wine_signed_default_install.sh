@@ -13,7 +13,7 @@ bash "$repo/scripts/test-certificate.sh" "$signed/certificate"
 SIGN_CERT=$signed/certificate/cert.pem SIGN_KEY=$signed/certificate/key.pem \
   SIGN_PASS_FILE=$signed/certificate/pass.txt bash "$repo/scripts/sign.sh" "$build/setup.exe" "$signed/setup.exe"
 cmp -s "$build/setup.exe" "$signed/setup.exe" && { echo "FAIL: signing changed nothing" >&2; exit 1; }
-cp "$build/vantiro_window.exe" "$signed/"
+cp "$build/vantiro_window.exe" "$build/box_text_shown.exe" "$signed/"
 # A copy of the build's Wine prefix template, when made, serves this folder too (a copy: the sessions
 # copy the template as they find it, and a link would let this road install into the template itself).
 [ ! -e "$build/wine-template/.made" ] || cp -a "$build/wine-template" "$signed/wine-template"
