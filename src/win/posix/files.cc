@@ -74,6 +74,9 @@ bool CopyBytes(int in, int out, const Seen* seen) {
     if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP &&
         errno != EBADF)
       return false;
+    // The disk starts writing the copy now, while `seen` reads it back from memory (a digest of 512 MB
+    // takes half a second of the processor): the flush at the end then waits for what is left.
+    if (seen && kernel_copied > 0) sync_file_range(out, 0, kernel_copied, SYNC_FILE_RANGE_WRITE);
     if (seen && kernel_copied > 0 && !SeeCopied(out, kernel_copied, *seen)) return false;
     if (n == 0) return true;
     break;  // not between these two files: copy through user space from where it stopped
