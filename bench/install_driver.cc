@@ -4,18 +4,24 @@
 // real program does. Used by the kill test and the transfer benchmark to run the real install engine
 // without a display.
 //
-//   install_driver [--dir "C:\Install\Here"]
+//   install_driver [--dir "C:\Install\Here"] [--catalogue FILE]
+//
+// With --catalogue, the installer checks the product against the catalogue in FILE (host path), as a
+// release build checks its own; without, it installs unchecked.
 //
 // Exit code: 0 when the installer reached its completion panel, 2 when it showed a message box instead
 // (the box's text goes to stderr), 1 on a usage error or a stalled script.
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "setup/Unit1.h"
 #include "setup/Unit4.h"
 #include "setup/setup.h"
 #include "setup/unit2.h"
+#include "support/test_catalogue.h"
 #include "ui/application.h"
 #include "ui/headless/headless_backend.h"
 #include "ui/message_box.h"
@@ -33,8 +39,17 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) {
       install_dir = argv[++i];
+    } else if (std::strcmp(argv[i], "--catalogue") == 0 && i + 1 < argc) {
+      std::ifstream file(argv[++i], std::ios::binary);
+      std::ostringstream text;
+      text << file.rdbuf();
+      if (!file) {
+        std::fprintf(stderr, "install_driver: cannot read the catalogue %s\n", argv[i]);
+        return 1;
+      }
+      testing_support::UseCatalogue(text.str());
     } else {
-      std::fprintf(stderr, "usage: %s [--dir WINDOWS_PATH]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--dir WINDOWS_PATH] [--catalogue FILE]\n", argv[0]);
       return 1;
     }
   }

@@ -65,6 +65,22 @@ else
   bench_arch="x86-64 build and amd64 peer, 64-bit loader (this machine runs no 32-bit code)"
   bench_wine=/usr/lib/wine/wine64 bench_setup=$repo/build-win64/setup.exe peer_exe=$peer_dir/peer64.exe
 fi
+# setup.exe installs only the product its catalogue names: the program measured is this build's, made in
+# a folder of its own with the catalogue of the bench's product (the demo product, vantro.exe 512 MB).
+payload=$bigtmp/payload-512M.bin
+[[ -f $payload ]] || { head -c 512M /dev/urandom >"$payload.part" && mv "$payload.part" "$payload"; }
+source scripts/demo/product.sh # make_product
+bench_product=$work/product
+make_product "$bench_product" "$payload" "$repo/build-win64/vantiro_window.exe"
+bench_build=${bench_setup%/setup.exe}-bench
+for arch in i686:build-win32:MinSizeRel x86_64:build-win64:RelWithDebInfo; do
+  IFS=: read -r cpu dir build_type <<<"$arch"
+  [[ $bench_setup == "$repo/$dir/setup.exe" ]] || continue
+  cmake -S . -B "$bench_build" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-$cpu.cmake" -DCMAKE_BUILD_TYPE="$build_type" \
+    -DSETUP_CATALOGUE="$bench_product" >/dev/null
+  cmake --build "$bench_build" -j"$(nproc)" --target setup >/dev/null
+done
+bench_setup=$bench_build/setup.exe
 # A bare Xvfb, as for the Linux start-up figure: map_wait sees top-level windows map, no frames around them.
 mkdir -p "$work"
 start_xvfb "$work/xvfb.log" || { echo "Xvfb did not come up (see $work/xvfb.log)" >&2; exit 1; }
@@ -138,12 +154,11 @@ fi
 
 # Functions and figures are the script's own globals: the table below prints them.
 measure_transfer() {
-  payload=$bigtmp/payload-512M.bin
-  [[ -f $payload ]] || { head -c 512M /dev/urandom >"$payload.part" && mv "$payload.part" "$payload"; }
   install_dir="$WINROOT/drive_c/Program Files/Vantiro"
   windows_dir=$WINROOT/drive_c/windows
   files=(vantro.exe portslist.txt iplist.txt vnhelp.doc readme.txt uninst1.exe)
-  cp "$payload" "$PRODUCT/vantro.exe"
+  rm -f "$PRODUCT"/*
+  cp "$bench_product"/* "$PRODUCT"/ # the product whose catalogue the measured setup.exe carries
   sync
   put_back_at=$(now)
   target_of() { [[ $1 == uninst1.exe ]] && echo "$windows_dir/$1" || echo "$install_dir/$1"; }

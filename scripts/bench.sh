@@ -49,9 +49,13 @@ install_dir="$WINROOT/drive_c/Program Files/Vantiro"
 windows_dir=$WINROOT/drive_c/windows
 files=("${PRODUCT_FILES[@]}")
 
+# The engine checks every file against the product's catalogue as a release does (SHA-256 of the bytes
+# the copy reads), so the figures are those of the checked move.
+catalogue=$work/catalogue.txt
 fresh_product() {  # fresh_product PAYLOAD: the demo product with PAYLOAD as its main program
   rm -rf "$source_dir"
   make_product "$source_dir" "$1"
+  cmake -DPRODUCT="$source_dir" -DOUT="$catalogue" -P scripts/catalogue.cmake
   sync  # the copy's write-back must not run during a measured transfer
 }
 target_of() { [[ $1 == uninst1.exe ]] && echo "$windows_dir/$1" || echo "$install_dir/$1"; }
@@ -65,7 +69,7 @@ put_back() {
   rm -rf "$install_dir" "$WINROOT/drive_c/users"/*/Desktop/*.lnk "$WINROOT/drive_c/users"/*/"Start Menu"/Programs/Vantiro
   sync
 }
-run_engine() { (cd "$source_dir" && exec "$measure" "$driver"); }
+run_engine() { (cd "$source_dir" && exec "$measure" "$driver" --catalogue "$catalogue"); }
 run_reference() {
   "$measure" sh -c 'mkdir -p "$2" && cp "$1"/vantro.exe "$1"/portslist.txt "$1"/iplist.txt "$1"/vnhelp.doc \
     "$1"/readme.txt "$2"/ && cp "$1"/uninst1.exe "$3"/ && sync && rm "$1"/*' \
@@ -77,7 +81,7 @@ run_reference() {
 transfer() {
   echo "transfer: $2 rounds moving a $1 product, engine and cp + sync + rm alternating"
   fresh_product "$(payload "$1")"
-  (cd "$source_dir" && "$driver") && put_back  # seeds the root, warms the caches
+  (cd "$source_dir" && "$driver" --catalogue "$catalogue") && put_back  # seeds the root, warms the caches
   local engine_times=() reference_times=() ratios=() r who seconds rss status engine reference
   peak_rss=0
   for ((r = 1; r <= $2; ++r)); do

@@ -6,13 +6,20 @@
 #  - signed: that release, signed with a certificate made here for the purpose, verifies and still passes
 #    the static checks; a wrong password signs nothing; one byte changed after signing fails
 #    verification; the signature taken off gives back the unsigned program, so a published setup.exe
-#    can be checked against a rebuild.
+#    can be checked against a rebuild;
+#  - catalogued: no release is made without a product folder; the release of the demo product (the one
+#    BUILD_DIR's setup.exe names) carries its catalogue, signed, and lists it in RELEASE.txt; a product
+#    file changed by one byte is not what it names (the road tests/e2e/wine_signed_default_install.sh
+#    shows the signed program refusing it under Wine).
 #   bash scripts/check-release.sh [BUILD_DIR]       default build-win32 (made by scripts/build-windows.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
-built=${1:-build-win32}/setup.exe
+build_dir=${1:-build-win32}
+built=$build_dir/setup.exe
 [ -f "$built" ] || { echo "check-release: no $built; build it first (bash scripts/build-windows.sh setup)" >&2; exit 2; }
+[ -f "$build_dir/vantiro_window.exe" ] ||
+  { echo "check-release: no $build_dir/vantiro_window.exe, the demo product's program; build it first (bash scripts/build-windows.sh setup vantiro_window)" >&2; exit 2; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/check-release.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -30,10 +37,21 @@ git ls-files -z --cached --others --exclude-standard |
   tar --null -T - --ignore-failed-read -cf - 2>/dev/null | tar -xf - -C "$clone"
 git ls-files -z --deleted | (cd "$clone" && xargs -0 -r rm -f)
 
+# The demo product, as the build made it for the catalogue of BUILD_DIR's setup.exe.
+product=$work/product
+bash scripts/demo/make-product.sh "$product" "$build_dir/vantiro_window.exe" "$build_dir/vantiro_window.exe"
+
+# No product folder, no release.
+if bash "$clone/scripts/release.sh" --allow-dirty --build-dir "$work/no-product/build" --dist "$work/no-product/dist" \
+  >"$work/no-product.log" 2>&1 || [ -e "$work/no-product/dist/setup.exe" ]; then
+  fail "a release was made without a product folder"
+fi
+grep -q "catalogue" "$work/no-product.log" || fail "the refusal of a release without a product does not say why"
+
 bash scripts/test-certificate.sh "$work/certificate" # cert.pem, key.pem (encrypted), pass.txt
 cert=$work/certificate/cert.pem key=$work/certificate/key.pem
 SIGN_CERT=$cert SIGN_KEY=$key SIGN_PASS_FILE=$work/certificate/pass.txt \
-  bash "$clone/scripts/release.sh" --allow-dirty --build-dir "$work/elsewhere/build" --dist "$work/dist" \
+  bash "$clone/scripts/release.sh" --allow-dirty --product "$product" --build-dir "$work/elsewhere/build" --dist "$work/dist" \
   >"$work/release.log" 2>&1 || { cat "$work/release.log"; fail "scripts/release.sh failed"; exit 1; }
 release=$work/elsewhere/build/setup.exe
 for f in setup.exe SHA256SUMS RELEASE.txt; do [ -s "$work/dist/$f" ] || fail "the release made no $f"; done
@@ -78,5 +96,24 @@ for offset in 4096 $((size / 2)) $((size - 1)); do
   fi
 done
 
-((failed == 0)) && echo "check-release: reproducible (two folders, one sha256), signed, verified; a changed byte fails verification"
+# The signed release carries the product's catalogue, as RELEASE.txt lists it; one byte changed in a
+# product file makes a line the program does not carry.
+cmake -DPRODUCT="$product" -DOUT="$work/catalogue.txt" -P scripts/catalogue.cmake
+carries() { python3 -c 'import sys; sys.exit(0 if open(sys.argv[2], "rb").read() in open(sys.argv[1], "rb").read() else 1)' "$@"; }
+[ "$(wc -l <"$work/catalogue.txt")" -eq 6 ] || fail "the demo product's catalogue does not name six files"
+carries "$signed" "$work/catalogue.txt" || fail "the signed release does not carry the product's catalogue"
+while read -r name size digest; do
+  grep -q "^ *$name $size $digest\$" "$work/dist/RELEASE.txt" || fail "RELEASE.txt does not list $name $size $digest"
+done <"$work/catalogue.txt"
+cp -a "$product" "$work/changed"
+offset=$(($(stat -c %s "$work/changed/vantro.exe") / 2))
+byte=$(od -An -tu1 -j "$offset" -N1 "$work/changed/vantro.exe" | tr -d ' ')
+printf "\\$(printf '%03o' $((byte ^ 1)))" | dd of="$work/changed/vantro.exe" bs=1 seek="$offset" conv=notrunc 2>/dev/null
+cmake -DPRODUCT="$work/changed" -DOUT="$work/changed.txt" -P scripts/catalogue.cmake
+head -n 1 "$work/changed.txt" >"$work/changed-line.txt"
+if cmp -s "$work/changed.txt" "$work/catalogue.txt" || carries "$signed" "$work/changed-line.txt"; then
+  fail "vantro.exe with one byte changed is still what the release names"
+fi
+
+((failed == 0)) && echo "check-release: reproducible (two folders, one sha256), signed, verified; a changed byte fails verification; carries the product's catalogue, which a changed product file does not match"
 exit "$failed"

@@ -6,14 +6,14 @@
 # build-fuzz, never into the seeds; a crash leaves its input in build-fuzz/artifacts. Prints one line per
 # target with its executions and exits 1 when any target failed.
 #
-#   scripts/fuzz.sh [SECONDS] [TARGET...]      targets: paths registry_text shell_link move_record
+#   scripts/fuzz.sh [SECONDS] [TARGET...]      targets: paths registry_text shell_link move_record catalogue
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 seconds=${1:-180}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(paths registry_text shell_link move_record)
+((${#targets[@]})) || targets=(paths registry_text shell_link move_record catalogue)
 build=$repo/build-fuzz  # absolute: a target may change its working directory
 
 command -v clang++ >/dev/null || { echo "fuzzing needs clang (Debian package clang)"; exit 1; }

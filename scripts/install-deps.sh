@@ -20,6 +20,7 @@ packages=(
   osslsigncode                                # signs the release (scripts/release.sh) and verifies it
   nsis                                        # the peer installer the Windows bench builds beside ours
   libxxhash-dev                               # XXH3, the record of moves' checksum (header-only)
+  nettle-dev                                  # SHA-256 of the product's files (the Linux program)
 )
 SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }

@@ -2,22 +2,32 @@
 # Makes the release: the i686 setup.exe built from scratch out of the committed tree, checked the way the
 # test command checks the i686 build, signed when a certificate is given, into dist/ with its checksum and
 # a note of what it is (dist/setup.exe, dist/SHA256SUMS, dist/RELEASE.txt).
-#   bash scripts/release.sh [--allow-dirty] [--build-dir DIR] [--dist DIR]
+#   bash scripts/release.sh --product DIR [--allow-dirty] [--build-dir DIR] [--dist DIR]
+# DIR is the folder of the product's files as they ship: setup.exe carries their catalogue (name, size,
+# SHA-256 of each) and installs nothing else; RELEASE.txt lists it. No release is made without one.
 # The build is reproducible: the same commit gives the same bytes in any folder at any time (the commit's
 # time stands for the build's, SOURCE_DATE_EPOCH). Signing: see scripts/sign.sh (SIGN_CERT, SIGN_KEY,
 # SIGN_PASS_FILE or SIGN_PASS); without SIGN_CERT the release is unsigned and says so.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-allow_dirty="" build=build-release dist=dist
+allow_dirty="" build=build-release dist=dist product=""
+usage="usage: bash $0 --product DIR [--allow-dirty] [--build-dir DIR] [--dist DIR]"
 while (($#)); do
   case $1 in
     --allow-dirty) allow_dirty=1 ;;
     --build-dir) build=$2; shift ;;
     --dist) dist=$2; shift ;;
-    *) echo "usage: bash $0 [--allow-dirty] [--build-dir DIR] [--dist DIR]" >&2; exit 2 ;;
+    --product) product=$2; shift ;;
+    *) echo "$usage" >&2; exit 2 ;;
   esac
   shift
 done
+
+if [ -z "$product" ] || [ ! -f "$product/vantro.exe" ]; then
+  echo "release: no product folder (--product DIR, holding vantro.exe): setup.exe must carry the catalogue of the files it installs, and a release without one is not made" >&2
+  echo "$usage" >&2
+  exit 2
+fi
 
 if [ -n "${SIGN_CERT:-}${SIGN_KEY:-}" ] && { [ -z "${SIGN_CERT:-}" ] || [ -z "${SIGN_KEY:-}" ]; }; then
   echo "release: SIGN_CERT and SIGN_KEY go together (a certificate and its key); one of them is missing" >&2
@@ -40,11 +50,21 @@ SOURCE_DATE_EPOCH=$(git log -1 --format=%ct HEAD)
 
 # From scratch, in a folder of its own (the test command's build-win32 is left alone).
 echo "release: building $(cat VERSION) at ${commit:0:12} into $build"
-bash scripts/build-release.sh . "$build"
+bash scripts/build-release.sh . "$build" "$product"
 
 mkdir -p "$dist"
 rm -f "$dist/setup.exe" "$dist/SHA256SUMS" "$dist/RELEASE.txt"
 bash scripts/check-win32.sh "$build/setup.exe"
+# The catalogue is in the program, byte for byte: a resource is stored as it is.
+catalogue=$build/catalogue.txt
+if [ ! -s "$catalogue" ] || ! python3 - "$build/setup.exe" "$catalogue" <<'PY'; then
+import sys
+program, text = (open(p, "rb").read() for p in sys.argv[1:])
+sys.exit(0 if text and text in program else 1)
+PY
+  echo "release: $build/setup.exe does not carry the product's catalogue ($catalogue)" >&2
+  exit 1
+fi
 if (($(stat -c %s "$build/setup.exe") > 512 * 1024)); then
   echo "release: setup.exe is $(stat -c %s "$build/setup.exe") bytes, more than the 512 KB it may take" >&2
   exit 1
@@ -97,6 +117,10 @@ $(if [ -n "${SIGN_CERT:-}" ]; then
 else
   echo "the same as the file above."
 fi)
+
+Catalogue:  the product files setup.exe installs, and nothing else (name, size in bytes, SHA-256);
+            setup.exe refuses a file of the product folder whose size or digest differs
+$(sed 's/^/            /' "$catalogue")
 
 Toolchain:
   $(i686-w64-mingw32-g++-win32 --version | head -n 1), Debian g++-mingw-w64-i686-win32 $(package_version g++-mingw-w64-i686-win32)

@@ -139,6 +139,13 @@ void TForm1::BitBtn3Click(ui::TObject*) {
     Edit1->SetFocus();
     return;
   }
+  // A product file of another size than the one this setup was made for (a broken download, a changed
+  // file) stops here, before the sign-up and before anything is written.
+  problem = ProductSizeProblem();
+  if (!problem.empty()) {
+    Application->MessageBox(problem, "Setup", ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  }
   Panel3->Show();
   Edit2->SetFocus();
 }
@@ -175,6 +182,8 @@ void TForm1::BitBtn4Click(ui::TObject*) {
     if (UninstallerPlaced) uninstallsetup();
     registerstuff();
   }
+  // A program built without its product's catalogue installed what it found: the last page says so.
+  if (!ProductChecked()) Label2->SetCaption("Completed: unchecked build");
   Panel2->Show();
   // The last page's one button has the keyboard: Enter or Space there ends the installer as Exit does.
   Button1->SetFocus();

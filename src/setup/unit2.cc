@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "setup/catalogue.h"
 #include "setup/move_record.h"
 #include "setup/shortcuts.h"
 #include "ui/application.h"
@@ -130,10 +131,12 @@ enum class Placed {
   kArrived,  // copied whole by this run; its source goes once the move is recorded
   kInPlace,  // already at its target: the same file as its source, or moved whole by an earlier run
   kFailed,   // its copy failed; it is still in the product folder
+  kRefused,  // not the file the catalogue names (or one it does not name); it is still in the product folder
   kMissing,  // neither in the product folder nor recorded as moved
 };
 
 struct Transfer {
+  Catalogue catalogue = Catalogue::BuiltIn();
   MoveRecord record;               // the earlier runs' moves, then this one's
   std::vector<MovedFile> arrived;  // copied by this run
   bool saved = false;              // this run wrote the record
@@ -147,14 +150,38 @@ void Step(const char* name) {
 // directory, however spelled) counts as in place and is neither copied onto itself nor removed; one the
 // product folder no longer holds is in place when the record says an earlier run moved it to this target
 // and the target still holds it whole. The fingerprint is of the very bytes the copy reads and writes.
+// A checked build installs a file only when those bytes are the ones its catalogue names: the check
+// decides before the copy takes the target's name, so a refused file replaces nothing.
 Placed copyshipped(const char* name, const std::string& target, Transfer& transfer) {
   std::string source = SourceDir + name;
   if (win::GetFileAttributesA(source) == win::INVALID_FILE_ATTRIBUTES)
     return transfer.record.HoldsWhole(name) ? Placed::kInPlace : Placed::kMissing;
   if (win::SameFile(source, target)) return Placed::kInPlace;
   Fingerprinter fingerprinter;
-  if (!win::CopyFileA(source, target, false, [&](std::string_view piece) { fingerprinter.Add(piece); }))
-    return Placed::kFailed;
+  const Catalogue& catalogue = transfer.catalogue;
+  if (!catalogue.checked()) {
+    if (!win::CopyFileA(source, target, false, [&](std::string_view piece) { fingerprinter.Add(piece); }))
+      return Placed::kFailed;
+    transfer.arrived.push_back({name, target, fingerprinter.Result()});
+    return Placed::kArrived;
+  }
+  // A file the product does not ship, or not of the size it ships, is refused before a byte is read.
+  std::uint64_t size = 0;
+  if (!win::FileSize(source, size)) return Placed::kFailed;
+  if (!catalogue.SizeMatches(name, size)) return Placed::kRefused;
+  FileCheck check(catalogue.Find(name));
+  bool refused = false;
+  const bool copied = win::CopyFileA(
+      source, target, false,
+      [&](std::string_view piece) {
+        fingerprinter.Add(piece);
+        check.Add(piece);
+      },
+      [&] {
+        refused = !check.Passed();
+        return !refused;
+      });
+  if (!copied) return refused ? Placed::kRefused : Placed::kFailed;
   transfer.arrived.push_back({name, target, fingerprinter.Result()});
   return Placed::kArrived;
 }
@@ -162,6 +189,13 @@ Placed copyshipped(const char* name, const std::string& target, Transfer& transf
 void copyfailed(win::FolderLock& transfer_lock) {
   transfer_lock.Release();
   Application->MessageBox(kCopyFailedMessage, Application->Title, ui::MB_OK);
+  InstallFailed = true;
+}
+
+// The main program is not the one the catalogue names: nothing of it was put in place.
+void mainrefused(win::FolderLock& transfer_lock) {
+  transfer_lock.Release();
+  Application->MessageBox(NotTheOneMessage({kMainExecutable}), "Setup", ui::MB_OK | ui::MB_ICONERROR);
   InstallFailed = true;
 }
 
@@ -217,6 +251,10 @@ void installfiles() {
   transfer.record.Load(SourceDir, OwnTargets());
   Step("main program");
   Placed main = copyshipped(kMainExecutable, InstallTarget(kMainExecutable), transfer);
+  if (main == Placed::kRefused) {
+    mainrefused(transfer_lock);
+    return;
+  }
   if (main == Placed::kFailed || main == Placed::kMissing) {
     // A main program neither here nor whole where this record says it went: no run can finish that
     // move from this folder, and the record goes.
@@ -232,10 +270,13 @@ void installfiles() {
   // A file whose copy failed stays in the product folder and is named to the person; one missing from
   // the source and not recorded as moved is no failure, and the new product does not keep its old copy.
   std::string not_installed;
+  std::vector<std::string> refused;  // named to the person as not the files this setup was made for
   auto copyother = [&](const char* name, const std::string& target) {
     Step(name);
     Placed placed = copyshipped(name, target, transfer);
-    if (placed == Placed::kFailed) not_installed += (not_installed.empty() ? "" : ", ") + std::string(name);
+    if (placed == Placed::kFailed || placed == Placed::kRefused)
+      not_installed += (not_installed.empty() ? "" : ", ") + std::string(name);
+    if (placed == Placed::kRefused) refused.push_back(name);
     if (placed == Placed::kMissing && !transfer.record.Recorded(name) &&
         std::find_if(kDroppedWhenNotShipped.begin(), kDroppedWhenNotShipped.end(), [&](const char* dropped) {
           return std::string(dropped) == name;
@@ -252,8 +293,9 @@ void installfiles() {
   UninstallerPlaced =
       uninstaller_placed == Placed::kArrived || uninstaller_placed == Placed::kInPlace || IsFile(uninstaller);
   const std::string uninstaller_message =
-      uninstaller_placed == Placed::kFailed || uninstaller_placed == Placed::kMissing
-          ? UninstallerMessage(uninstaller_placed == Placed::kFailed, uninstaller)
+      uninstaller_placed == Placed::kFailed || uninstaller_placed == Placed::kRefused ||
+              uninstaller_placed == Placed::kMissing
+          ? UninstallerMessage(uninstaller_placed != Placed::kMissing, uninstaller)
           : "";
 
   // Repaints and the sign-up connection's notifications run here.
@@ -267,8 +309,10 @@ void installfiles() {
                                                 !transfer.record.empty());
     std::string text = not_installed.empty() ? "" : NotInstalledMessage(not_installed);
     if (!not_installed.empty() && record_kept) text += kRecordKeptNote;  // "That folder": the product folder
+    if (!refused.empty()) text += "\r\r" + NotTheOneMessage(refused);
     if (!uninstaller_message.empty()) text += (text.empty() ? "" : "\r\r") + uninstaller_message;
-    Application->MessageBox(text, Application->Title, ui::MB_OK);
+    Application->MessageBox(text, Application->Title,
+                            refused.empty() ? ui::MB_OK : ui::MB_OK | ui::MB_ICONERROR);
   }
 
   LinkTarget = InstallTarget(kMainExecutable);
@@ -276,6 +320,23 @@ void installfiles() {
   if (AddStartMenuLinks) makestartmenushortcuts();
   Step("shortcuts made");
 }
+
+std::string ProductSizeProblem() {
+  const Catalogue catalogue = Catalogue::BuiltIn();
+  if (!catalogue.checked()) return "";
+  std::vector<std::string> wrong;
+  for (const char* name : kShippedFiles) {
+    std::uint64_t size = 0;
+    // A file that is not there, or cannot be read, is left to the move, which says what it says today.
+    if (win::FileSize(SourceDir + name, size) && !catalogue.SizeMatches(name, size)) wrong.push_back(name);
+  }
+  // The main program first: it is the one a person looks for.
+  std::stable_partition(wrong.begin(), wrong.end(),
+                        [](const std::string& name) { return name == kMainExecutable; });
+  return wrong.empty() ? "" : NotTheOneMessage(wrong);
+}
+
+bool ProductChecked() { return Catalogue::BuiltIn().checked(); }
 
 void finishinstall() {
   // A file still in the product folder (its copy failed) is for a later run, which needs the record of

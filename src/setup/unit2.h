@@ -31,6 +31,12 @@ inline constexpr const char* kUninstaller = "uninst1.exe";
 // are recorded in SourceDir (move_record.h) before any source is deleted, and a file an interrupted
 // run already moved whole counts as installed.
 void installfiles();
+// Checked before anything is written: the message naming the shipped files in SourceDir whose size is not
+// the one the program's catalogue names (or that it does not name), or "" when there are none. Only sizes:
+// the contents are checked as they are copied.
+std::string ProductSizeProblem();
+// False for a program built without a catalogue of its product, which installs whatever files it finds.
+bool ProductChecked();
 // Called once the steps after the move have ended, finished or stopped by an error: removes the record
 // of the moves, unless files are left in SourceDir for a later run. Only a killed run leaves the record
 // of a finished move, for the next run to finish the steps after it.

@@ -40,6 +40,13 @@ bool CopyFileA(const std::string& existing, const std::string& target, bool fail
 bool CopyFileA(const std::string& existing, const std::string& target, bool fail_if_exists,
                const std::function<void(std::string_view)>& seen);
 
+// CopyFileA that hands the bytes to `seen`, as above, and then, once every byte was seen and the copy
+// is flushed, asks `accept` whether the copy may take the target's name. When it says no, the copy is
+// removed, the target is as it was, and the call fails with ERROR_DATA_CHECKSUM_ERROR: a check of what
+// was read decides before anything is put in place.
+bool CopyFileA(const std::string& existing, const std::string& target, bool fail_if_exists,
+               const std::function<void(std::string_view)>& seen, const std::function<bool()>& accept);
+
 // Renames (moves) a file. Fails when the new name exists (ERROR_ALREADY_EXISTS) or the old file is
 // missing; never replaces silently.
 bool MoveFileA(const std::string& existing, const std::string& target);
@@ -59,6 +66,10 @@ enum : DWORD { FILE_ATTRIBUTE_DIRECTORY = 0x10, FILE_ATTRIBUTE_ARCHIVE = 0x20 };
 // File attributes, or INVALID_FILE_ATTRIBUTES when the path does not exist.
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 DWORD GetFileAttributesA(const std::string& path);
+
+// The size in bytes of the file at `path`, without reading it. Fails like GetFileAttributesA when it does
+// not exist, and with ERROR_ACCESS_DENIED for a directory.
+bool FileSize(const std::string& path, std::uint64_t& size);
 
 struct FindData {
   std::string name;  // Windows-1252; host names the code page lacks come out with '?'

@@ -267,6 +267,38 @@ TEST_F(FilesTest, CopyHandsOverEveryByteItCopies) {
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
+// A copy whose bytes are refused once they were all seen replaces nothing and leaves no temporary; one
+// accepted takes the target's name. The size is read without reading the file.
+TEST_F(FilesTest, CopyTakesTheTargetsNameOnlyWhenAccepted) {
+  const std::string bytes((1 << 20) + 7, 'b');
+  root_.WriteFile(c_ + "/src/f.bin", bytes);
+  root_.WriteFile(c_ + "/dst/f.bin", "earlier");
+  for (bool accepted : {false, true}) {
+    SCOPED_TRACE(accepted ? "accepted" : "refused");
+    std::size_t seen = 0, seen_when_asked = 0;
+    const bool copied = CopyFileA(
+        "C:\\src\\f.bin", "C:\\dst\\f.bin", false, [&](std::string_view piece) { seen += piece.size(); },
+        [&] {
+          seen_when_asked = seen;
+          return accepted;
+        });
+    EXPECT_EQ(copied, accepted);
+    if (!accepted) {
+      EXPECT_EQ(GetLastError(), ERROR_DATA_CHECKSUM_ERROR);
+    }
+    EXPECT_EQ(seen_when_asked, bytes.size()) << "asked after every byte was seen";
+    EXPECT_TRUE(root_.ReadFile(c_ + "/dst/f.bin") == (accepted ? bytes : "earlier"));
+    EXPECT_EQ(Names(c_ + "/dst"), std::vector<std::string>{"f.bin"});
+    EXPECT_EQ(root_.ReadFile(c_ + "/src/f.bin").size(), bytes.size()) << "the source stays";
+  }
+  std::uint64_t size = 0;
+  ASSERT_TRUE(FileSize("C:\\src\\f.bin", size));
+  EXPECT_EQ(size, bytes.size());
+  EXPECT_FALSE(FileSize("C:\\src\\absent.bin", size));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(FileSize("C:\\src", size));
+}
+
 // A small file read whole, and one over the limit refused after reading no more than the limit allows.
 TEST_F(FilesTest, ReadFileUpToStopsAtItsLimit) {
   root_.WriteFile(c_ + "/src/small.txt", "twelve bytes");

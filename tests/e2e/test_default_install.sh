@@ -14,11 +14,12 @@ EMAIL="zoë.müller@example.org"
 # has not read the new key map yet): there the address is plain ASCII.
 [ -n "$E2E_WINE" ] && EMAIL="zoe.mueller@example.org"
 
-# What Exit could start: the product and the text editor, each a program that stays until ended. (Under
-# Wine they are Windows programs; what Exit starts there is shown by test_exit_starts_programs.)
+# What Exit could start: the product and the text editor, each a program that stays until ended: the
+# demo program is a window (and the product the installer's catalogue names, so it stays as shipped),
+# the editor is planted. The test's end ends either if it runs. (Under Wine they are Windows programs;
+# what Exit starts there is shown by test_exit_starts_programs.)
 if [ -z "$E2E_WINE" ]; then
-  plant_program "$PRODUCT/vantro.exe"
-  cp "$PRODUCT/vantro.exe" "$ORIGINAL/vantro.exe"
+  E2E_PLANTED+=("$(host_path 'C:\Program Files\Vantiro\vantro.exe')")
   plant_program "$WINROOT/drive_c/windows/notepad.exe"
 fi
 session_run_setup

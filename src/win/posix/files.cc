@@ -31,6 +31,7 @@ using posix::FailWith;
 constexpr char kWindowsDirectory[] = "C:\\windows";
 
 using Seen = std::function<void(std::string_view)>;
+using Accept = std::function<bool()>;
 
 std::vector<char>& CopyBuffer() {
   static thread_local std::vector<char> buffer(std::size_t{1} << 20);
@@ -73,6 +74,9 @@ bool CopyBytes(int in, int out, const Seen* seen) {
     if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP &&
         errno != EBADF)
       return false;
+    // The disk starts writing the copy now, while `seen` reads it back from memory (a digest of 512 MB
+    // takes half a second of the processor): the flush at the end then waits for what is left.
+    if (seen && kernel_copied > 0) sync_file_range(out, 0, kernel_copied, SYNC_FILE_RANGE_WRITE);
     if (seen && kernel_copied > 0 && !SeeCopied(out, kernel_copied, *seen)) return false;
     if (n == 0) return true;
     break;  // not between these two files: copy through user space from where it stopped
@@ -95,10 +99,10 @@ bool CopyBytes(int in, int out, const Seen* seen) {
 
 // Writes a copy of the open file `in` (whose status is `source`) to a temporary file beside `target`,
 // flushes it and renames it over `target` (or, with `no_replace`, to `target` only when that is free),
-// handing the bytes to `seen` when given. On failure the temporary file is gone, `target` is as it was,
-// and errno tells why.
+// handing the bytes to `seen` when given and asking `accept`, when given, before the rename. On failure
+// the temporary file is gone, `target` is as it was, and errno tells why (0: `accept` said no).
 bool CopyOpenFile(int in, const struct stat& source, const std::string& target, bool no_replace,
-                  const Seen* seen = nullptr) {
+                  const Seen* seen = nullptr, const Accept* accept = nullptr) {
   posix::RemoveAbandonedTemporaries(target);
   std::string temp = posix::TemporaryNameBeside(target);
   int out = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);  // read back for `seen`
@@ -110,6 +114,10 @@ bool CopyOpenFile(int in, const struct stat& source, const std::string& target, 
   if (close(out) != 0 && ok) {
     ok = false;
     saved = errno;
+  }
+  if (ok && accept && !(*accept)()) {
+    ok = false;
+    saved = 0;
   }
   if (ok) {
     int renamed = no_replace ? renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE)
@@ -168,7 +176,7 @@ bool DeleteFileA(const std::string& path) {
 namespace {
 
 bool CopyWatched(const std::string& existing, const std::string& target, bool fail_if_exists,
-                 const Seen* seen) {
+                 const Seen* seen, const Accept* accept = nullptr) {
   posix::InitialiseProcess();
   std::string source_host, target_host;
   if (!MapToHost(existing, source_host) || !MapToHost(target, target_host)) return false;
@@ -193,8 +201,8 @@ bool CopyWatched(const std::string& existing, const std::string& target, bool fa
   // What is installed from a copy is nobody else's to change: group and others lose write.
   struct stat installed = source;
   installed.st_mode &= ~mode_t{022};
-  if (ok && !CopyOpenFile(in, installed, target_host, fail_if_exists, seen)) {
-    ok = Fail(errno, posix::HostCall::kCopyFile);
+  if (ok && !CopyOpenFile(in, installed, target_host, fail_if_exists, seen, accept)) {
+    ok = errno == 0 ? FailWith(ERROR_DATA_CHECKSUM_ERROR) : Fail(errno, posix::HostCall::kCopyFile);
   }
   close(in);
   return ok;
@@ -209,6 +217,11 @@ bool CopyFileA(const std::string& existing, const std::string& target, bool fail
 bool CopyFileA(const std::string& existing, const std::string& target, bool fail_if_exists,
                const std::function<void(std::string_view)>& seen) {
   return CopyWatched(existing, target, fail_if_exists, &seen);
+}
+
+bool CopyFileA(const std::string& existing, const std::string& target, bool fail_if_exists,
+               const std::function<void(std::string_view)>& seen, const std::function<bool()>& accept) {
+  return CopyWatched(existing, target, fail_if_exists, &seen, &accept);
 }
 
 bool MoveFileA(const std::string& existing, const std::string& target) {
@@ -266,6 +279,15 @@ DWORD GetFileAttributesA(const std::string& path) {
   struct stat st;
   if (!MapToHost(path, host) || !StatHost(host, st, true)) return INVALID_FILE_ATTRIBUTES;
   return S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+}
+
+bool FileSize(const std::string& path, std::uint64_t& size) {
+  std::string host;
+  struct stat st;
+  if (!MapToHost(path, host) || !StatHost(host, st, true)) return false;
+  if (S_ISDIR(st.st_mode)) return FailWith(ERROR_ACCESS_DENIED);
+  size = static_cast<std::uint64_t>(st.st_size);
+  return true;
 }
 
 bool ListDirectory(const std::string& path, std::vector<FindData>& entries) {

@@ -84,6 +84,7 @@ std::wstring LongPath(const std::string& path) {
 }
 
 using Seen = std::function<void(std::string_view)>;
+using Accept = std::function<bool()>;
 
 // 64 KB at a time: the buffer stays in the processor's cache between the read, whoever sees the bytes,
 // and the write. Under Wine on a busy machine a 1 MB buffer made the copy of a large file up to twice as
@@ -117,9 +118,10 @@ bool Unhide(::HANDLE file) {
 }
 
 // Writes what is left of `in` to a temporary file beside `target`, flushes it and moves it to `target`
-// (over it unless `no_replace`), handing the bytes to `seen` when given. On failure the temporary file
-// is gone and `target` is as it was.
-bool CopyOpenFile(::HANDLE in, const std::string& target, bool no_replace, const Seen* seen) {
+// (over it unless `no_replace`), handing the bytes to `seen` when given and asking `accept`, when given,
+// before the move. On failure the temporary file is gone and `target` is as it was.
+bool CopyOpenFile(::HANDLE in, const std::string& target, bool no_replace, const Seen* seen,
+                  const Accept* accept) {
   const std::wstring long_target = LongPath(target);
   win32::RemoveAbandonedTemporaries(long_target);
   const std::wstring temp = win32::TemporaryPathBeside(long_target);
@@ -133,6 +135,10 @@ bool CopyOpenFile(::HANDLE in, const std::string& target, bool no_replace, const
   if (!out.Close() && ok) {
     ok = false;
     error = ::GetLastError();
+  }
+  if (ok && accept && !(*accept)()) {
+    ok = false;
+    error = ERROR_DATA_CHECKSUM_ERROR;
   }
   if (ok) {
     ::DWORD flags = MOVEFILE_WRITE_THROUGH | (no_replace ? 0 : MOVEFILE_REPLACE_EXISTING);
@@ -177,7 +183,7 @@ bool DeleteFileA(const std::string& path) { return ::DeleteFileA(path.c_str()) !
 namespace {
 
 bool CopyWatched(const std::string& existing, const std::string& target, bool fail_if_exists,
-                 const Seen* seen) {
+                 const Seen* seen, const Accept* accept = nullptr) {
   ::DWORD source_attributes = ::GetFileAttributesA(existing.c_str());
   if (source_attributes == INVALID_FILE_ATTRIBUTES) return false;
   if (source_attributes & FILE_ATTRIBUTE_DIRECTORY) return FailWith(ERROR_ACCESS_DENIED);
@@ -197,7 +203,7 @@ bool CopyWatched(const std::string& existing, const std::string& target, bool fa
     if (fail_if_exists) return FailWith(ERROR_FILE_EXISTS);
     if (target_attributes & FILE_ATTRIBUTE_DIRECTORY) return FailWith(ERROR_ACCESS_DENIED);
   }
-  if (!CopyOpenFile(in.get(), target, fail_if_exists, seen)) {
+  if (!CopyOpenFile(in.get(), target, fail_if_exists, seen, accept)) {
     ::DWORD error = ::GetLastError();
     return FailWith(error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : error);
   }
@@ -213,6 +219,11 @@ bool CopyFileA(const std::string& existing, const std::string& target, bool fail
 bool CopyFileA(const std::string& existing, const std::string& target, bool fail_if_exists,
                const std::function<void(std::string_view)>& seen) {
   return CopyWatched(existing, target, fail_if_exists, &seen);
+}
+
+bool CopyFileA(const std::string& existing, const std::string& target, bool fail_if_exists,
+               const std::function<void(std::string_view)>& seen, const std::function<bool()>& accept) {
+  return CopyWatched(existing, target, fail_if_exists, &seen, &accept);
 }
 
 bool MoveFileA(const std::string& existing, const std::string& target) {
@@ -243,6 +254,14 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 DWORD GetFileAttributesA(const std::string& path) { return ::GetFileAttributesA(path.c_str()); }
+
+bool FileSize(const std::string& path, std::uint64_t& size) {
+  ::WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return FailWith(ERROR_ACCESS_DENIED);
+  size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+  return true;
+}
 
 bool ListDirectory(const std::string& path, std::vector<FindData>& entries) {
   ::DWORD attributes = ::GetFileAttributesA(path.c_str());
