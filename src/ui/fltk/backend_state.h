@@ -9,7 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "ui/fltk/fltk_backend.h"
+#include "ui/clock.h"
 #include "ui/fltk/fltk_widgets.h"
 #include "ui/forms.h"
 
@@ -57,8 +57,9 @@ class FormWindow : public Fl_Double_Window {
   std::string application_title_;
 };
 
-struct FltkBackend::State {
-  explicit State(Clock& c) : clock(c) {}
+// What the backend keeps (FltkBackend::state_), shared by its files.
+struct FltkBackendState {
+  explicit FltkBackendState(Clock& c) : clock(c) {}
 
   FltkControlClassTable control_classes;
 
@@ -71,7 +72,7 @@ struct FltkBackend::State {
   std::map<int, int> watched_fds;  // descriptor -> FLTK events
   Fl_Event_Dispatch previous_dispatch = nullptr;
 
-  static State* instance;  // the event hook and the descriptor callback have no other way in
+  static FltkBackendState* instance;  // the event hook and the descriptor callback have no other way in
 
   FltkPeer* EnsurePeer(TControl& control);
   FltkPeer* EnsureFormPeer(TForm& form);

@@ -13,11 +13,11 @@
 
 namespace ui {
 
-FltkBackend::State* FltkBackend::State::instance = nullptr;
+FltkBackendState* FltkBackendState::instance = nullptr;
 
 // ---- sockets
 
-void FltkBackend::State::SyncSockets() {
+void FltkBackendState::SyncSockets() {
   sockets_dirty = false;
   std::map<int, int> wanted;
   if (Application)
@@ -39,8 +39,8 @@ void FltkBackend::State::SyncSockets() {
   watched_fds = std::move(wanted);
 }
 
-void FltkBackend::State::DescriptorReady(int fd, void* data) {
-  auto* state = static_cast<State*>(data);
+void FltkBackendState::DescriptorReady(int fd, void* data) {
+  auto* state = static_cast<FltkBackendState*>(data);
   if (!Application) return;
   // Ask the socket layer what is ready, as the headless backend does, so both report the same bits.
   // Each watch is one-shot: SocketReady drops it; FLTK stops watching at the next sync, outside its loop.
@@ -50,10 +50,10 @@ void FltkBackend::State::DescriptorReady(int fd, void* data) {
 
 // ---- the backend
 
-FltkBackend::FltkBackend(Clock& clock) : state_(std::make_unique<State>(clock)) {
-  State::instance = state_.get();
+FltkBackend::FltkBackend(Clock& clock) : state_(std::make_unique<FltkBackendState>(clock)) {
+  FltkBackendState::instance = state_.get();
   state_->previous_dispatch = Fl::event_dispatch();
-  Fl::event_dispatch(State::Dispatch);
+  Fl::event_dispatch(FltkBackendState::Dispatch);
   Fl::visible_focus(1);
   RegisterStandardControlClasses(state_->control_classes);
   RegisterFileControlClasses(state_->control_classes);
@@ -77,7 +77,7 @@ FltkBackend::~FltkBackend() {
     delete p;
   }
   Fl::event_dispatch(state_->previous_dispatch);
-  State::instance = nullptr;
+  FltkBackendState::instance = nullptr;
 }
 
 bool FltkBackend::DisplayAvailable() { return CanOpenDisplay(); }

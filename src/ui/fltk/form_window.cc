@@ -99,7 +99,7 @@ std::optional<Key> FrameworkKey(int key, int state) {
 
 }  // namespace
 
-bool FltkBackend::State::FocusedWidgetOwns(Key key) const {
+bool FltkBackendState::FocusedWidgetOwns(Key key) const {
   for (Fl_Widget* w = Fl::focus(); w; w = w->parent()) {
     auto it = by_widget.find(w);
     if (it == by_widget.end()) continue;
@@ -109,7 +109,7 @@ bool FltkBackend::State::FocusedWidgetOwns(Key key) const {
   return false;
 }
 
-int FltkBackend::State::Dispatch(int event, Fl_Window* window) {
+int FltkBackendState::Dispatch(int event, Fl_Window* window) {
   auto* form_window = dynamic_cast<FormWindow*>(window);
   // While a widget holds the grab (an open drop-down list), its keys are its own.
   if (instance && form_window && Application && !Fl::grab()) {

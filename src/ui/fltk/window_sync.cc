@@ -10,7 +10,7 @@ namespace ui {
 
 // ---- peers
 
-FltkPeer* FltkBackend::State::EnsurePeer(TControl& control) {
+FltkPeer* FltkBackendState::EnsurePeer(TControl& control) {
   if (FltkPeer* p = PeerOf(control)) return p;
   auto* p = new FltkPeer;
   p->control = &control;
@@ -30,7 +30,7 @@ FltkPeer* FltkBackend::State::EnsurePeer(TControl& control) {
   return p;
 }
 
-FltkPeer* FltkBackend::State::EnsureFormPeer(TForm& form) {
+FltkPeer* FltkBackendState::EnsureFormPeer(TForm& form) {
   if (FltkPeer* p = PeerOf(form)) return p;
   auto* p = new FltkPeer;
   p->control = &form;
@@ -47,7 +47,7 @@ FltkPeer* FltkBackend::State::EnsureFormPeer(TForm& form) {
   return p;
 }
 
-void FltkBackend::State::DeletePeer(FltkPeer* p) {
+void FltkBackendState::DeletePeer(FltkPeer* p) {
   if (p->is_form) forms.erase(std::remove(forms.begin(), forms.end(), p), forms.end());
   if (Fl_Widget* w = p->widget) {
     // The children's widgets belong to their own controls: take them out before the group goes.
@@ -65,7 +65,7 @@ void FltkBackend::State::DeletePeer(FltkPeer* p) {
 
 // ---- bringing widgets in line with controls
 
-void FltkBackend::State::SyncAll() {
+void FltkBackendState::SyncAll() {
   if (sockets_dirty) SyncSockets();
   if (dirty) {
     dirty = false;
@@ -75,7 +75,7 @@ void FltkBackend::State::SyncAll() {
     if (f->focus_pending) ApplyFocus(*f);
 }
 
-void FltkBackend::State::SyncForm(FltkPeer& fp) {
+void FltkBackendState::SyncForm(FltkPeer& fp) {
   auto& form = static_cast<TForm&>(*fp.control);
   auto* window = static_cast<FormWindow*>(fp.widget);
   std::string caption = DisplayText(form.Caption());
@@ -99,7 +99,7 @@ void FltkBackend::State::SyncForm(FltkPeer& fp) {
   window->redraw();
 }
 
-void FltkBackend::State::SyncChildren(TWinControl& parent, Fl_Group& group, int origin_x, int origin_y) {
+void FltkBackendState::SyncChildren(TWinControl& parent, Fl_Group& group, int origin_x, int origin_y) {
   int index = 0;
   for (TControl* c : parent.Controls()) {
     FltkPeer* p = EnsurePeer(*c);
@@ -124,7 +124,7 @@ void FltkBackend::State::SyncChildren(TWinControl& parent, Fl_Group& group, int 
   while (group.children() > index) group.remove(group.child(group.children() - 1));
 }
 
-void FltkBackend::State::ApplyFocus(FltkPeer& fp) {
+void FltkBackendState::ApplyFocus(FltkPeer& fp) {
   auto& form = static_cast<TForm&>(*fp.control);
   auto* window = static_cast<FormWindow*>(fp.widget);
   if (!window->shown() || !form.Visible()) return;
