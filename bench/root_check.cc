@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "win/registry_text.h"
+#include "win/posix/registry_text.h"
 #include "win/shell_link.h"
 
 namespace {

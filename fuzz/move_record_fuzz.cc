@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "setup/move_record.h"
+#include "support/process_state.h"
 #include "win/hex.h"
 #include "win/posix/system_root.h"
 #include "win/system_root.h"
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string pattern = (fs::temp_directory_path() / "fuzz-record-XXXXXX").string();
   if (!mkdtemp(pattern.data())) std::abort();
   setenv("WINROOT", pattern.c_str(), 1);
-  win::ResetProcessStateForTests();
+  testing_support::ForgetProcessState();
   if (!win::EnsureSystemRoot()) std::abort();
   fs::create_directories(pattern + "/drive_c/Temp/Setup");
   fs::create_directories(pattern + "/drive_c/Program Files/Vantiro");

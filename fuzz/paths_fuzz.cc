@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/process_state.h"
 #include "win/paths.h"
 #include "win/posix/paths.h"
 #include "win/posix/system_root.h"
@@ -69,7 +70,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!mkdtemp(pattern.data())) std::abort();
   g_root = pattern;
   setenv("WINROOT", g_root.c_str(), 1);
-  win::ResetProcessStateForTests();
+  testing_support::ForgetProcessState();
   if (!win::EnsureSystemRoot()) std::abort();
   // Entries to match without regard to case, a code-page name, and a second drive.
   fs::create_directories(g_root + "/drive_c/Program Files/Vantiro");

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "win/registry_text.h"
+#include "win/posix/registry_text.h"
 
 namespace {
 

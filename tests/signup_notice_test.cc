@@ -89,19 +89,17 @@ TEST(SignUpNotice, RefusedConnectionIsSilentAndTheInstallationCompletes) {
 }
 
 // The sign-up server's name does not resolve (not in the hosts file, and the system's lookup answers
-// nothing): nothing is sent, nothing is shown, and the installation completes.
+// nothing, as off line: support/offline_resolver.cc): nothing is sent, nothing is shown, and the
+// installation completes.
 TEST(SignUpNotice, ANameThatDoesNotResolveSendsNothingAndShowsNothing) {
   LoopbackServer elsewhere("127.0.0.63", 9000);  // where a made-up answer would send it
   InstallerHarness h;
   h.SetHostsEntry("127.0.0.63", "another.vantiro.example");
-  win::ResolveNoNameForTests(true);
   h.InstallWithEmail("someone@example.org");
   bool completed = false;
   h.backend.When([] { return setup::Form1->Panel2->Visible(); }, [&] { completed = true; });
   h.ExitWith(false, false);
-  const int code = h.Run();
-  win::ResolveNoNameForTests(false);
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(h.Run(), 0);
   EXPECT_TRUE(completed);
   EXPECT_TRUE(h.boxes.empty());
   EXPECT_FALSE(testing_support::OpenMessageBox());

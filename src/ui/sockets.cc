@@ -78,9 +78,9 @@ std::string TSockets::ErrorText(int error) {
   return "Windows Sockets error (" + std::to_string(error) + ")";
 }
 
-TSockets::TSockets(TComponent* owner) : TControl(owner) {
+TSockets::TSockets(TComponent* owner, StartSockets start_sockets) : TControl(owner) {
   win::WSADATA data;
-  int error = win::WSAStartup(win::MAKEWORD(1, 1), &data);
+  int error = start_sockets(win::MAKEWORD(1, 1), &data);
   if (error == 0 && data.wVersion != win::MAKEWORD(1, 1)) {
     win::WSACleanup();
     error = win::WSAVERNOTSUPPORTED;

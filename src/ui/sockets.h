@@ -4,6 +4,7 @@
 // and every failure arrive later as messages, so no handler ever runs inside them. Name lookup blocks.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,7 +21,12 @@ using TSocketErrorEvent =
 
 class TSockets : public TControl {
  public:
-  explicit TSockets(TComponent* owner);
+  // How the socket library is started: win::WSAStartup's contract.
+  using StartSockets = int (*)(std::uint16_t version, win::WSADATA* data);
+
+  explicit TSockets(TComponent* owner) : TSockets(owner, win::WSAStartup) {}
+  // Started through `start_sockets` in the place of win::WSAStartup (a network stack that cannot start).
+  TSockets(TComponent* owner, StartSockets start_sockets);
   ~TSockets() override;
 
   std::string Port;    // decimal port number, "1".."65535"

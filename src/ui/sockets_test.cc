@@ -356,8 +356,8 @@ TEST(SocketsDeathTest, FailedStartTellsTheUserAndEndsTheProgramWithZero) {
                                       box->Message->Caption().c_str(), box->CancelButton != nullptr);
                          HeadlessBackend::Click(press_ok ? box->OkButton : box->CancelButton);
                        });
-          win::FailNextWSAStartupForTests(win::WSASYSNOTREADY);
-          new TSockets(form);
+          // A network stack that cannot start.
+          new TSockets(form, [](std::uint16_t, win::WSADATA*) { return int{win::WSASYSNOTREADY}; });
           std::fprintf(stderr, "the constructor returned\n");
           std::_Exit(3);
         },

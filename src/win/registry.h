@@ -103,5 +103,10 @@ void RegSetLastFault(RegistryFault fault);  // for the implementations
 // CheckValueName: ERROR_SUCCESS or ERROR_INVALID_PARAMETER.
 LONG CheckSubKeyName(std::string_view sub_key, std::string_view& path);
 LONG CheckValueName(std::string_view name);
+// The rules under those checks, which a store's own reader holds its file to as well. IsValidKeyPath:
+// "" or at most 512 components separated by single '\', each 1 to 255 characters, none holding a
+// control character below 0x20. IsValidValueName: no zero, CR or LF (any length).
+bool IsValidKeyPath(std::string_view path);
+bool IsValidValueName(std::string_view name);
 
 }  // namespace win

@@ -3,16 +3,11 @@
 // the system's lookup and the start count are per-OS (posix/winsock.cc, win32/winsock.cc).
 #include "win/winsock.h"
 
-#include <atomic>
-
 #include "win/files.h"
 #include "win/hosts_file.h"
 
 namespace win {
 namespace {
-
-std::atomic<std::uint32_t> every_name_answer{0};
-std::atomic<bool> no_name_resolves{false};
 
 bool NotFound() {
   WSASetLastError(WSAHOST_NOT_FOUND);
@@ -45,21 +40,17 @@ bool UnderInvalid(const std::string& name) {
 
 }  // namespace
 
-void ResolveEveryNameForTests(std::uint32_t address) { every_name_answer = address; }
-void ResolveNoNameForTests(bool on) { no_name_resolves = on; }
-
 bool ResolveHostName(const std::string& name, std::uint32_t& address) {
+  return ResolveHostName(name, address, SystemResolveHostName);
+}
+
+bool ResolveHostName(const std::string& name, std::uint32_t& address, SystemLookup system_lookup) {
   if (!WinsockStarted()) return false;  // the lookups in the file too
   if (ParseDottedAddress(name, address)) return true;
   if (name.empty() || name.find('\0') != std::string::npos) return NotFound();
   if (LookUpHostsFile(name, address)) return true;
   if (UnderInvalid(name)) return NotFound();
-  if (std::uint32_t answer = every_name_answer.load()) {
-    address = answer;
-    return true;
-  }
-  if (no_name_resolves.load()) return NotFound();
-  return SystemResolveHostName(name, address);
+  return system_lookup(name, address);
 }
 
 }  // namespace win

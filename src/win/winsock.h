@@ -70,17 +70,6 @@ int WSACleanup();
 int WSAGetLastError();
 void WSASetLastError(int error);
 
-// Test hook: the next WSAStartup fails with `error` (a WSA code) and starts nothing. 0 cancels it.
-void FailNextWSAStartupForTests(int error);
-
-// Test hook: from now on the system's own lookup answers every name with `address`, as a resolver that
-// makes up answers for names that do not exist does. 0 cancels it.
-void ResolveEveryNameForTests(std::uint32_t address);
-
-// Test hook: while on, the system's own lookup answers no name, as it does off line, and asks no
-// server: a test of a name that does not resolve sends nothing off the machine.
-void ResolveNoNameForTests(bool on);
-
 // Resolves a host name to one IPv4 address (host byte order in `address`): a dotted address is used
 // directly; otherwise the system root's windows\system32\drivers\etc\hosts is read first (read afresh
 // each call; the first line naming it wins; names compared without regard to case), then the system
@@ -94,6 +83,12 @@ bool ResolveHostName(const std::string& name, std::uint32_t& address);
 // WSANO_RECOVERY when it has no address. Blocks.
 bool WinsockStarted();
 bool SystemResolveHostName(const std::string& name, std::uint32_t& address);
+
+// The system's own lookup as ResolveHostName consults it last: SystemResolveHostName, or another
+// resolver of the same contract handed in (one that makes up answers, one that is off line).
+using SystemLookup = bool (*)(const std::string& name, std::uint32_t& address);
+// ResolveHostName with `system_lookup` in the place of the system's own.
+bool ResolveHostName(const std::string& name, std::uint32_t& address, SystemLookup system_lookup);
 
 // A TCP stream socket, non-blocking from the start, close-on-exec. INVALID_SOCKET on failure.
 SOCKET TcpSocket();

@@ -101,10 +101,10 @@ TEST_F(WinsockTest, StartGrantsAtMostVersionOneOne) {
   EXPECT_EQ(WSACleanup(), SOCKET_ERROR);  // no start was left behind by the failures
 }
 
-TEST_F(WinsockTest, TestHookFailsExactlyTheNextStart) {
-  FailNextWSAStartupForTests(WSASYSNOTREADY);
+TEST_F(WinsockTest, AFailedStartStartsNothingAndTheNextOneWorks) {
   WSADATA data;
-  EXPECT_EQ(WSAStartup(MAKEWORD(1, 1), &data), WSASYSNOTREADY);
+  EXPECT_EQ(WSAStartup(MAKEWORD(1, 1), nullptr), WSAEFAULT);
+  EXPECT_EQ(WSAStartup(MAKEWORD(0, 0), &data), WSAVERNOTSUPPORTED);
   EXPECT_EQ(TcpSocket(), INVALID_SOCKET);
   EXPECT_EQ(WSAGetLastError(), WSANOTINITIALISED);
   EXPECT_EQ(WSAStartup(MAKEWORD(1, 1), &data), 0);
@@ -188,7 +188,10 @@ TEST_F(WinsockTest, NamesTheHostsFileLacksGoToTheSystemResolver) {
 TEST_F(WinsockTest, NamesUnderInvalidFailEvenWhereTheResolverAnswersEveryName) {
   Started started;
   WriteHosts("127.0.0.21 listed.invalid\n");
-  ResolveEveryNameForTests(Ip(127, 0, 0, 99));
+  const SystemLookup answers_every_name = [](const std::string&, std::uint32_t& address) {
+    address = Ip(127, 0, 0, 99);
+    return true;
+  };
   struct Case {
     const char* name;
     std::uint32_t address;  // 0: not found
@@ -205,14 +208,13 @@ TEST_F(WinsockTest, NamesUnderInvalidFailEvenWhereTheResolverAnswersEveryName) {
   for (const Case& c : cases) {
     std::uint32_t address = 0;
     WSASetLastError(0);
-    EXPECT_EQ(ResolveHostName(c.name, address), c.address != 0) << c.name;
+    EXPECT_EQ(ResolveHostName(c.name, address, answers_every_name), c.address != 0) << c.name;
     if (c.address != 0) {
       EXPECT_EQ(address, c.address) << c.name;
     } else {
       EXPECT_EQ(WSAGetLastError(), WSAHOST_NOT_FOUND) << c.name;
     }
   }
-  ResolveEveryNameForTests(0);
 }
 
 TEST_F(WinsockTest, ConnectSendAndReceiveOverLoopback) {

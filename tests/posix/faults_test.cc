@@ -25,6 +25,7 @@
 #include "support/child_process.h"
 #include "support/installer_harness.h"
 #include "support/loopback_server.h"
+#include "support/process_state.h"
 #include "support/registry_reader.h"
 #include "support/scoped_env.h"
 #include "win/codepage.h"
@@ -365,7 +366,7 @@ TEST(StrangeStartFolder, ANameWindowsWouldReadAsItsSiblingsTouchesNeither) {
   for (const auto& [name, content] : InstallerHarness::ProductFiles())
     TempRoot::WriteFile(odd + "/" + name, content);
   ASSERT_EQ(chdir(odd.c_str()), 0);
-  win::ResetProcessStateForTests();  // the start directory is taken afresh from the host's
+  testing_support::ForgetProcessState();  // the start directory is taken afresh from the host's
   h.InstallSkippingSignUp("C:\\Program Files\\Vantiro");
   h.AnswerBoxesThenExit();
   EXPECT_EQ(h.Run(), 0);

@@ -12,6 +12,7 @@
 
 #include "setup/unit2.h"
 #include "support/installer_harness.h"
+#include "support/process_state.h"
 #include "support/registry_reader.h"
 #include "win/posix/system_root.h"
 #include "win/registry.h"
@@ -96,7 +97,7 @@ TEST(ProductFolderAtARoot, EveryFileMovesAndNothingIsLeft) {
   for (const auto& [name, content] : InstallerHarness::ProductFiles())
     TempRoot::WriteFile(root + "/" + name, content);
   ASSERT_EQ(chdir(root.c_str()), 0);
-  win::ResetProcessStateForTests();  // the start directory is taken afresh from the host's
+  testing_support::ForgetProcessState();  // the start directory is taken afresh from the host's
   h.InstallSkippingSignUp("C:\\Program Files\\Vantiro");
   h.AnswerBoxesThenExit();
   EXPECT_EQ(h.Run(), 0);

@@ -1,6 +1,6 @@
 // The fixture of the directory list and drive box tests: a fresh system root, the application on the
 // headless backend and a form to put the controls on. Shared by src/ui/file_controls_test.cc and the
-// tests that only the emulation can make (src/ui/posix/file_controls_test.cc).
+// tests that only the emulation can make (src/ui/posix_tests/file_controls_test.cc).
 #pragma once
 
 #include <gtest/gtest.h>

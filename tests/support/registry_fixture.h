@@ -1,6 +1,6 @@
 // The fixture of the TRegistry tests: a fresh system root, what a call raised, and values set through
 // the registry's own calls. Shared by src/ui/registry_test.cc and the tests that only the emulation
-// can make (src/ui/posix/registry_test.cc).
+// can make (src/ui/posix_tests/registry_test.cc).
 #pragma once
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/process_state.h"
 #include "win/paths.h"
 #include "win/posix/system_root.h"
 #include "win/system_root.h"
@@ -20,7 +21,7 @@ TempRoot::TempRoot() {
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   host_ = pattern;
   winroot_.Set(host_);
-  win::ResetProcessStateForTests();
+  testing_support::ForgetProcessState();
   if (!win::EnsureSystemRoot()) throw std::runtime_error("cannot seed system root " + host_);
   win::SetCurrentDirectoryA("C:\\");
 }
@@ -28,7 +29,7 @@ TempRoot::TempRoot() {
 TempRoot::~TempRoot() {
   std::error_code ec;
   fs::current_path(saved_cwd_, ec);
-  win::ResetProcessStateForTests();
+  testing_support::ForgetProcessState();
   // Tests may leave read-only folders behind; make them writable so the removal succeeds.
   for (auto it = fs::recursive_directory_iterator(host_, fs::directory_options::skip_permission_denied, ec);
        it != fs::recursive_directory_iterator(); it.increment(ec)) {

@@ -1,13 +1,13 @@
 // The installer's licence agreement is broken into lines by hand: in its memo each line must show as
 // one line, never wrapped. Checked with the memo's own layout on a real display: the agreement and the
-// dialog's layout as the installer ships them, the memo's font and width, and the lines FLTK lays out.
+// dialog's layout as the installer ships them (tests/support hands them over), the memo's font and
+// width, and the lines FLTK lays out.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "support/installer_resources.h"
 #include "ui/application.h"
 #include "ui/fltk/fltk_backend.h"
 #include "ui/fltk/fltk_widgets.h"
@@ -17,13 +17,6 @@
 
 namespace ui {
 namespace {
-
-std::string ReadSource(const std::string& name) {
-  std::ifstream in(std::string(SETUP_RESOURCES_DIR) + "/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string LineAt(Fl_Text_Buffer& text, int start) {
   char* line = text.line_text(start);  // FLTK's copy, ours to free
@@ -42,11 +35,11 @@ Fl_Text_Display* FindTextDisplay(Fl_Widget* w) {
 
 TEST(AgreementMemo, NoLineOfTheAgreementWraps) {
   if (!FltkBackend::DisplayAvailable()) GTEST_SKIP() << "no display answers (run under Xvfb)";
-  const std::string agreement = ReadSource("license.txt");
+  const std::string agreement = testing_support::InstallerResource("license.txt");
   ASSERT_FALSE(agreement.empty());
   RegisterResource("license.txt", agreement);
   // The dialog as laid out, less its buttons (their handlers belong to the installer).
-  LayoutNode dialog = ParseLayout(ReadSource("Unit4.layout"), "Unit4.layout");
+  LayoutNode dialog = ParseLayout(testing_support::InstallerResource("Unit4.layout"), "Unit4.layout");
   std::erase_if(dialog.children, [](const LayoutNode& child) { return child.name != "Memo1"; });
   ASSERT_EQ(dialog.children.size(), 1u);
 

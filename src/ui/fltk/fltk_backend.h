@@ -14,6 +14,7 @@
 namespace ui {
 
 struct FltkControlClass;  // fltk_widgets.h
+struct FltkBackendState;  // backend_state.h
 using FltkControlClassTable = ControlClassTable<FltkControlClass>;
 
 class FltkBackend : public Backend {
@@ -45,10 +46,8 @@ class FltkBackend : public Backend {
   int TextWidth(const TFont& font, const std::string& text) override;
   int WorkAreaWidth() override;
 
-  struct State;
-
  private:
-  std::unique_ptr<State> state_;
+  std::unique_ptr<FltkBackendState> state_;
 };
 
 }  // namespace ui

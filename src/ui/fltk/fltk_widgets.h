@@ -55,10 +55,16 @@ FltkControlClass UpdatingControlClass(bool (*owns_key)(Key) = nullptr) {
 // starts; a file that adds widgets for more classes declares its own registration here and the backend
 // calls it too.
 void RegisterStandardControlClasses(FltkControlClassTable& classes);
+// Panels: groups painted with their colour, bevel and caption (panel.cc).
+FltkControlClass PanelControlClass();
+// Pictures: the control's PNG bytes, or a stock icon (image.cc).
+FltkControlClass ImageControlClass();
+// The read-only memo, scrolled by its keys (memo.cc).
+FltkControlClass MemoControlClass();
 // The directory list and the drive box (file_controls_widgets.cc).
 void RegisterFileControlClasses(FltkControlClassTable& classes);
 
-// ---- input helpers (widgets.cc)
+// ---- input helpers (input.cc)
 
 // A press of the left button reached a form's window: whether it is the second click of a double
 // click is decided now, by the press's own stamp and place against the previous press (FLTK's limits).
@@ -76,6 +82,9 @@ void TakeFocusOnClick(Fl_Widget& widget);
 // FL_FOCUS and FL_UNFOCUS of a widget that draws its own focus: the framework hears of a focus the user
 // gave, and the widget redraws. 1 for those two events, 0 for any other (left to the caller).
 int HandleFocusChange(Fl_Widget& widget, TWinControl& control, int event);
+// Mouse handling of a control that cannot take the focus: a press and release inside is a click. The
+// press is only taken when the control has a click handler, so that otherwise it reaches what is below.
+int HandlePlainClick(Fl_Widget& widget, TControl& control, int event);
 
 // ---- drawing helpers (fonts.cc)
 

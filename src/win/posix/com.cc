@@ -8,12 +8,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <new>
 #include <string>
 
@@ -23,21 +21,12 @@
 #include "win/posix/host_io.h"
 #include "win/posix/paths.h"
 #include "win/shell_link.h"
+#include "win/shell_link_object.h"
 
 namespace win {
 namespace {
 
 thread_local int initialised = 0;  // CoInitialize calls not yet undone on this thread
-std::atomic<int> live_objects{0};
-
-// Counts an object alive from its construction to its destruction; a member of each object.
-class LiveObject {
- public:
-  LiveObject() { ++live_objects; }
-  ~LiveObject() { --live_objects; }
-  LiveObject(const LiveObject&) = delete;
-  LiveObject& operator=(const LiveObject&) = delete;
-};
 
 // ---- the shell-link object
 
@@ -88,28 +77,8 @@ void CopyOut(const std::string& text, char* buffer, int size) {
   buffer[n] = '\0';
 }
 
-class ShellLink final : public IShellLinkA, public IPersistFile {
+class ShellLink final : public ShellLinkObject {
  public:
-  HRESULT QueryInterface(const IID& iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IShellLinkA) {
-      *object = static_cast<IShellLinkA*>(this);
-    } else if (iid == IID_IPersist || iid == IID_IPersistFile) {
-      *object = static_cast<IPersistFile*>(this);
-    } else {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-
   // IShellLinkA
   HRESULT GetPath(char* buffer, int size, void*, DWORD) override {
     if (buffer == nullptr || size <= 0) return E_INVALIDARG;
@@ -159,7 +128,7 @@ class ShellLink final : public IShellLinkA, public IPersistFile {
   }
 
  private:
-  ~ShellLink() = default;
+  ~ShellLink() override = default;
 
   HRESULT SetString(const char* text, std::string& field) {
     if (text == nullptr || std::strlen(text) > kMaxShellLinkString) return E_INVALIDARG;
@@ -168,8 +137,6 @@ class ShellLink final : public IShellLinkA, public IPersistFile {
     return S_OK;
   }
 
-  std::atomic<ULONG> references_{1};
-  LiveObject live_;
   std::string path_;  // full Windows path, code page
   std::string arguments_;
   std::string description_;
@@ -254,85 +221,5 @@ HRESULT CoCreateInstance(const CLSID& class_id, IUnknown* outer, DWORD class_con
 
 void* CoTaskMemAlloc(std::size_t size) { return std::malloc(size == 0 ? 1 : size); }
 void CoTaskMemFree(void* memory) { std::free(memory); }
-
-int LiveComObjects() { return live_objects.load(); }
-
-// ---- result codes' texts: the emulation's own, as Windows words them (without inserts and without
-// the line end). Codes of other facilities have no text here.
-
-namespace {
-
-struct Message {
-  std::uint32_t code;
-  const char* text;
-};
-
-// Result codes with a text of their own.
-constexpr Message kResultMessages[] = {
-    {0x80004001, "Not implemented"},
-    {0x80004002, "No such interface supported"},
-    {0x80004003, "Invalid pointer"},
-    {0x80004004, "Operation aborted"},
-    {0x80004005, "Unspecified error"},
-    {0x8000FFFF, "Catastrophic failure"},
-    {0x80040110, "Class does not support aggregation (or class object is remote)"},
-    {0x80040111, "ClassFactory cannot supply requested class"},
-    {0x80040154, "Class not registered"},
-    {0x800401F0, "CoInitialize has not been called."},
-    {0x800401F1, "CoInitialize has already been called."},
-};
-
-// Win32 error codes, which HRESULTs of facility 7 wrap.
-constexpr Message kWin32Messages[] = {
-    {0, "The operation completed successfully."},
-    {1, "Incorrect function."},
-    {2, "The system cannot find the file specified."},
-    {3, "The system cannot find the path specified."},
-    {4, "The system cannot open the file."},
-    {5, "Access is denied."},
-    {6, "The handle is invalid."},
-    {8, "Not enough storage is available to process this command."},
-    {11, "An attempt was made to load a program with an incorrect format."},
-    {14, "Not enough storage is available to complete this operation."},
-    {15, "The system cannot find the drive specified."},
-    {17, "The system cannot move the file to a different disk drive."},
-    {19, "The media is write protected."},
-    {21, "The device is not ready."},
-    {29, "The system cannot write to the specified device."},
-    {30, "The system cannot read from the specified device."},
-    {31, "A device attached to the system is not functioning."},
-    {32, "The process cannot access the file because it is being used by another process."},
-    {39, "The disk is full."},
-    {80, "The file exists."},
-    {87, "The parameter is incorrect."},
-    {112, "There is not enough space on the disk."},
-    {122, "The data area passed to a system call is too small."},
-    {123, "The filename, directory name, or volume label syntax is incorrect."},
-    {145, "The directory is not empty."},
-    {183, "Cannot create a file when that file already exists."},
-    {206, "The filename or extension is too long."},
-    {267, "The directory name is invalid."},
-    {1006, "The volume for a file has been externally altered so that the opened file is no longer valid."},
-    {1011, "The configuration registry key could not be opened."},
-    {1012, "The configuration registry key could not be read."},
-    {1013, "The configuration registry key could not be written."},
-};
-
-const char* Find(const Message* table, std::size_t count, std::uint32_t code) {
-  for (std::size_t i = 0; i < count; ++i)
-    if (table[i].code == code) return table[i].text;
-  return nullptr;
-}
-
-}  // namespace
-
-std::string SystemErrorMessage(HRESULT hr) {
-  auto code = static_cast<std::uint32_t>(hr);
-  if (const char* text = Find(kResultMessages, std::size(kResultMessages), code)) return text;
-  constexpr std::uint32_t kFacilityWin32Failure = 0x80070000;
-  if ((code & 0xFFFF0000u) == kFacilityWin32Failure) code &= 0xFFFF;
-  if (const char* text = Find(kWin32Messages, std::size(kWin32Messages), code)) return text;
-  return "";
-}
 
 }  // namespace win

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "win/posix/host_io.h"
+#include "win/winsock.h"
 
 namespace win::posix {
 namespace {
@@ -17,47 +18,78 @@ constexpr DWORD ERROR_WRITE_PROTECT = 19;
 constexpr DWORD ERROR_GEN_FAILURE = 31;
 constexpr UINT kWinExecOutOfResources = 0;
 
+// What stands in a column for an errno that call family never reports: the family's default applies.
+constexpr DWORD kNoFileError = 0xFFFFFFFF;
+constexpr int kNoSocketError = -1;
+
 struct ErrnoMapping {
   int error;
-  DWORD windows;
+  DWORD windows;  // what the file, registry and process calls report
+  int wsa;        // what the Windows Sockets calls report
 };
 
+// The one table from host errno values to Windows codes: the system's error codes, and the Windows
+// Sockets codes of the same failures.
 constexpr ErrnoMapping kErrnoTable[] = {
-    {0, ERROR_SUCCESS},
-    {ENOENT, ERROR_FILE_NOT_FOUND},
-    {ENOTDIR, ERROR_PATH_NOT_FOUND},
-    {ELOOP, ERROR_PATH_NOT_FOUND},
-    {EACCES, ERROR_ACCESS_DENIED},
-    {EPERM, ERROR_ACCESS_DENIED},
-    {EISDIR, ERROR_ACCESS_DENIED},
-    {EROFS, ERROR_WRITE_PROTECT},
-    {EEXIST, ERROR_ALREADY_EXISTS},
-    {ENOTEMPTY, ERROR_DIR_NOT_EMPTY},
-    {ENOSPC, ERROR_DISK_FULL},
-    {EFBIG, ERROR_DISK_FULL},
-    {EDQUOT, ERROR_DISK_FULL},
-    {ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE},
-    {EXDEV, ERROR_NOT_SAME_DEVICE},
-    {EBUSY, ERROR_SHARING_VIOLATION},
-    {ETXTBSY, ERROR_SHARING_VIOLATION},
-    {ENOMEM, ERROR_NOT_ENOUGH_MEMORY},
-    {EMFILE, ERROR_TOO_MANY_OPEN_FILES},
-    {ENFILE, ERROR_TOO_MANY_OPEN_FILES},
-    {EBADF, ERROR_INVALID_HANDLE},
-    {EINVAL, ERROR_INVALID_PARAMETER},
-    {ENOEXEC, ERROR_BAD_FORMAT},
-    {ELIBBAD, ERROR_BAD_FORMAT},
-    {ENODEV, ERROR_NOT_READY},
-    {ENXIO, ERROR_NOT_READY},
-    {ENOMEDIUM, ERROR_NOT_READY},
-    {EIO, ERROR_GEN_FAILURE},
-    {ENOSYS, ERROR_INVALID_FUNCTION},
-    {EOPNOTSUPP, ERROR_INVALID_FUNCTION},
+    {0, ERROR_SUCCESS, 0},
+    {ENOENT, ERROR_FILE_NOT_FOUND, kNoSocketError},
+    {ENOTDIR, ERROR_PATH_NOT_FOUND, kNoSocketError},
+    {ELOOP, ERROR_PATH_NOT_FOUND, kNoSocketError},
+    {EACCES, ERROR_ACCESS_DENIED, WSAEACCES},
+    {EPERM, ERROR_ACCESS_DENIED, WSAEACCES},
+    {EISDIR, ERROR_ACCESS_DENIED, kNoSocketError},
+    {EROFS, ERROR_WRITE_PROTECT, kNoSocketError},
+    {EEXIST, ERROR_ALREADY_EXISTS, kNoSocketError},
+    {ENOTEMPTY, ERROR_DIR_NOT_EMPTY, kNoSocketError},
+    {ENOSPC, ERROR_DISK_FULL, kNoSocketError},
+    {EFBIG, ERROR_DISK_FULL, kNoSocketError},
+    {EDQUOT, ERROR_DISK_FULL, kNoSocketError},
+    {ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE, kNoSocketError},
+    {EXDEV, ERROR_NOT_SAME_DEVICE, kNoSocketError},
+    {EBUSY, ERROR_SHARING_VIOLATION, kNoSocketError},
+    {ETXTBSY, ERROR_SHARING_VIOLATION, kNoSocketError},
+    {ENOMEM, ERROR_NOT_ENOUGH_MEMORY, WSAENOBUFS},
+    {EMFILE, ERROR_TOO_MANY_OPEN_FILES, WSAEMFILE},
+    {ENFILE, ERROR_TOO_MANY_OPEN_FILES, WSAEMFILE},
+    {EBADF, ERROR_INVALID_HANDLE, WSAENOTSOCK},
+    {EINVAL, ERROR_INVALID_PARAMETER, WSAEINVAL},
+    {ENOEXEC, ERROR_BAD_FORMAT, kNoSocketError},
+    {ELIBBAD, ERROR_BAD_FORMAT, kNoSocketError},
+    {ENODEV, ERROR_NOT_READY, kNoSocketError},
+    {ENXIO, ERROR_NOT_READY, kNoSocketError},
+    {ENOMEDIUM, ERROR_NOT_READY, kNoSocketError},
+    {EIO, ERROR_GEN_FAILURE, kNoSocketError},
+    {ENOSYS, ERROR_INVALID_FUNCTION, kNoSocketError},
+    {EOPNOTSUPP, ERROR_INVALID_FUNCTION, kNoSocketError},
+    // Failures only sockets report.
+    {EINTR, kNoFileError, WSAEINTR},
+    {ENOTSOCK, kNoFileError, WSAENOTSOCK},
+    {EFAULT, kNoFileError, WSAEFAULT},
+    {EAGAIN, kNoFileError, WSAEWOULDBLOCK},
+    {EINPROGRESS, kNoFileError, WSAEWOULDBLOCK},  // a non-blocking connect under way reports this on Windows
+    {EALREADY, kNoFileError, WSAEALREADY},
+    {EAFNOSUPPORT, kNoFileError, WSAEAFNOSUPPORT},
+    {EADDRINUSE, kNoFileError, WSAEADDRINUSE},
+    {EADDRNOTAVAIL, kNoFileError, WSAEADDRNOTAVAIL},
+    {ENETDOWN, kNoFileError, WSAENETDOWN},
+    {ENETUNREACH, kNoFileError, WSAENETUNREACH},
+    {ECONNABORTED, kNoFileError, WSAECONNABORTED},
+    {ECONNRESET, kNoFileError, WSAECONNRESET},
+    // Sending on a connection the peer has reset: Windows reports the reset, not a broken pipe.
+    {EPIPE, kNoFileError, WSAECONNRESET},
+    {ENOBUFS, kNoFileError, WSAENOBUFS},
+    {EISCONN, kNoFileError, WSAEISCONN},
+    {ENOTCONN, kNoFileError, WSAENOTCONN},
+    {ESHUTDOWN, kNoFileError, WSAESHUTDOWN},
+    {ETIMEDOUT, kNoFileError, WSAETIMEDOUT},
+    {ECONNREFUSED, kNoFileError, WSAECONNREFUSED},
+    {EHOSTUNREACH, kNoFileError, WSAEHOSTUNREACH},
+    {EHOSTDOWN, kNoFileError, WSAEHOSTUNREACH},
 };
 
 DWORD FromTable(int error) {
   for (const auto& mapping : kErrnoTable)
-    if (mapping.error == error) return mapping.windows;
+    if (mapping.error == error && mapping.windows != kNoFileError) return mapping.windows;
   return ERROR_GEN_FAILURE;
 }
 
@@ -99,6 +131,12 @@ DWORD WindowsErrorFromErrno(int error, HostCall call) {
       return kWinExecOutOfResources;
   }
   return code;
+}
+
+int WsaErrorFromErrno(int error) {
+  for (const auto& mapping : kErrnoTable)
+    if (mapping.error == error && mapping.wsa != kNoSocketError) return mapping.wsa;
+  return WSAEINVAL;
 }
 
 bool Fail(int error, HostCall call) {

@@ -1,6 +1,7 @@
-// The one table from host errno values to Windows error codes, for every POSIX implementation of the
-// layer, with the few calls whose Windows counterpart answers some failures with a code of its own
-// beside it, and the rule for which "not found" a missing path is. No blocking beyond a stat.
+// The one table from host errno values to Windows error codes (the system's, and the Windows Sockets
+// codes), for every POSIX implementation of the layer, with the few calls whose Windows counterpart answers
+// some failures with a code of its own beside it, and the rule for which "not found" a missing path is. No
+// blocking beyond a stat.
 #pragma once
 
 #include <string>
@@ -22,6 +23,10 @@ enum class HostCall {
 
 // The Windows error code Windows reports for the failure the host reports as `error` in `call`.
 DWORD WindowsErrorFromErrno(int error, HostCall call = HostCall::kAny);
+
+// The Windows Sockets code for the failure the host reports as `error` (0 for 0; WSAEINVAL for one
+// sockets have no code of their own for).
+int WsaErrorFromErrno(int error);
 
 // SetLastError(WindowsErrorFromErrno(error, call)); returns false so that callers can `return Fail(errno)`.
 bool Fail(int error, HostCall call = HostCall::kAny);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "support/process_state.h"
 #include "support/temp_root.h"
 #include "win/paths.h"
 #include "win/posix/system_root.h"
@@ -150,7 +151,7 @@ TEST_F(HostPathsTest, CurrentDirectoryStartsAsTheHostsMappedBack) {
       {"/usr", "Z:\\usr"},
   };
   for (const auto& c : cases) {
-    ResetProcessStateForTests();
+    testing_support::ForgetProcessState();
     ASSERT_EQ(chdir(c.host.c_str()), 0) << c.host;
     EXPECT_EQ(GetCurrentDirectoryA(), c.windows) << c.host;
     std::string full;

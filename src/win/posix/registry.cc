@@ -19,9 +19,9 @@
 #include "win/codepage.h"
 #include "win/posix/errors.h"
 #include "win/posix/host_io.h"
+#include "win/posix/registry_text.h"
 #include "win/posix/system_root.h"
 #include "win/registry.h"
-#include "win/registry_text.h"
 #include "win/system_root.h"
 
 namespace win {

@@ -182,12 +182,4 @@ bool EnsureSystemRoot() {
   return true;
 }
 
-void ResetProcessStateForTests() {
-  auto& state = posix::State();
-  std::lock_guard guard(state.lock);
-  state.root.clear();
-  state.current.clear();
-  for (auto& folder : state.drive_current) folder.clear();
-}
-
 }  // namespace win

@@ -20,8 +20,4 @@ std::string SystemRootHostPath();
 // Windows forbids), since the shell-folder values hold it in the code page.
 std::string ProfileUserName();
 
-// Forgets every piece of per-process state that depends on the root (current directories, cached
-// lookups), so that tests can switch to a fresh root by changing WINROOT. Not for the installer.
-void ResetProcessStateForTests();
-
 }  // namespace win

@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "support/process_state.h"
 #include "support/scoped_env.h"
 #include "support/temp_root.h"
 #include "win/system_root.h"
@@ -35,22 +36,22 @@ TEST(SystemRoot, LocationComesFromTheEnvironment) {
   };
   for (const auto& c : cases) {
     ScopedEnv winroot("WINROOT", c.winroot), data("XDG_DATA_HOME", c.data_home), home("HOME", c.home);
-    ResetProcessStateForTests();
+    testing_support::ForgetProcessState();
     EXPECT_EQ(SystemRootHostPath(), c.expected);
   }
-  ResetProcessStateForTests();
+  testing_support::ForgetProcessState();
 }
 
 TEST(SystemRoot, RelativeRootIsFixedAtFirstUse) {
   ScopedEnv winroot("WINROOT", "rel/root");
-  ResetProcessStateForTests();
+  testing_support::ForgetProcessState();
   std::string expected = fs::current_path().string() + "/rel/root";
   EXPECT_EQ(SystemRootHostPath(), expected);
   std::string saved = fs::current_path().string();
   ASSERT_EQ(chdir("/"), 0);
   EXPECT_EQ(SystemRootHostPath(), expected);
   ASSERT_EQ(chdir(saved.c_str()), 0);
-  ResetProcessStateForTests();
+  testing_support::ForgetProcessState();
 }
 
 TEST(SystemRoot, SeedsTheLayout) {
@@ -105,7 +106,7 @@ TEST(SystemRoot, FailsWhenTheRootCannotBeMade) {
   TempRoot root;
   root.WriteFile(root.host() + "/plain-file", "x");
   ScopedEnv winroot("WINROOT", root.host() + "/plain-file/root");
-  ResetProcessStateForTests();
+  testing_support::ForgetProcessState();
   SetLastError(ERROR_SUCCESS);
   EXPECT_FALSE(EnsureSystemRoot());
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);

@@ -1,7 +1,6 @@
 #include "win/winsock.h"
 
 #include <arpa/inet.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -12,6 +11,8 @@
 #include <chrono>
 #include <climits>
 #include <vector>
+
+#include "win/posix/errors.h"
 
 // <poll.h> spells its bits as macros with the Windows names and other values; keep the host's under
 // names of their own and let the Windows names mean the Windows bits below.
@@ -29,57 +30,10 @@ namespace win {
 namespace {
 
 std::atomic<int> startups{0};
-std::atomic<int> failing_startup{0};
-
-struct ErrnoMapping {
-  int error;
-  int wsa;
-};
-
-// The one table from host errno values to Windows Sockets codes.
-constexpr ErrnoMapping kErrnoTable[] = {
-    {EINTR, WSAEINTR},
-    {EBADF, WSAENOTSOCK},
-    {ENOTSOCK, WSAENOTSOCK},
-    {EACCES, WSAEACCES},
-    {EPERM, WSAEACCES},
-    {EFAULT, WSAEFAULT},
-    {EINVAL, WSAEINVAL},
-    {EMFILE, WSAEMFILE},
-    {ENFILE, WSAEMFILE},
-    {EAGAIN, WSAEWOULDBLOCK},
-    {EINPROGRESS, WSAEWOULDBLOCK},  // a non-blocking connect under way reports this on Windows
-    {EALREADY, WSAEALREADY},
-    {EAFNOSUPPORT, WSAEAFNOSUPPORT},
-    {EADDRINUSE, WSAEADDRINUSE},
-    {EADDRNOTAVAIL, WSAEADDRNOTAVAIL},
-    {ENETDOWN, WSAENETDOWN},
-    {ENETUNREACH, WSAENETUNREACH},
-    {ECONNABORTED, WSAECONNABORTED},
-    {ECONNRESET, WSAECONNRESET},
-    // Sending on a connection the peer has reset: Windows reports the reset, not a broken pipe.
-    {EPIPE, WSAECONNRESET},
-    {ENOBUFS, WSAENOBUFS},
-    {ENOMEM, WSAENOBUFS},
-    {EISCONN, WSAEISCONN},
-    {ENOTCONN, WSAENOTCONN},
-    {ESHUTDOWN, WSAESHUTDOWN},
-    {ETIMEDOUT, WSAETIMEDOUT},
-    {ECONNREFUSED, WSAECONNREFUSED},
-    {EHOSTUNREACH, WSAEHOSTUNREACH},
-    {EHOSTDOWN, WSAEHOSTUNREACH},
-};
-
-int WsaFromErrno(int error) {
-  if (error == 0) return 0;
-  for (const auto& mapping : kErrnoTable)
-    if (mapping.error == error) return mapping.wsa;
-  return WSAEINVAL;
-}
 
 // Sets the last error from errno and returns SOCKET_ERROR, for `return Failed();`.
 int Failed(int error = errno) {
-  WSASetLastError(WsaFromErrno(error));
+  WSASetLastError(posix::WsaErrorFromErrno(error));
   return SOCKET_ERROR;
 }
 
@@ -101,25 +55,7 @@ int Descriptor(SOCKET s) { return s > static_cast<SOCKET>(INT_MAX) ? -1 : static
 
 bool WinsockStarted() { return Started(); }
 
-bool SystemResolveHostName(const std::string& name, std::uint32_t& address) {
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  int status = getaddrinfo(name.c_str(), nullptr, &hints, &found);
-  if (status != 0) {
-    WSASetLastError(status == EAI_AGAIN  ? WSATRY_AGAIN
-                    : status == EAI_FAIL ? WSANO_RECOVERY
-                                         : WSAHOST_NOT_FOUND);
-    return false;
-  }
-  address = ntohl(reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr);
-  freeaddrinfo(found);
-  return true;
-}
-
 int WSAStartup(std::uint16_t version, WSADATA* data) {
-  if (int error = failing_startup.exchange(0)) return error;
   if (!data) return WSAEFAULT;
   const unsigned major = version & 0xFF, minor = version >> 8;
   if (major < 1) return WSAVERNOTSUPPORTED;
@@ -140,8 +76,6 @@ int WSACleanup() {
 
 int WSAGetLastError() { return static_cast<int>(GetLastError()); }
 void WSASetLastError(int error) { SetLastError(static_cast<DWORD>(error)); }
-
-void FailNextWSAStartupForTests(int error) { failing_startup = error; }
 
 SOCKET TcpSocket() {
   if (!Started()) return INVALID_SOCKET;
@@ -171,8 +105,9 @@ int SocketError(SOCKET s) {
   if (!Started()) return WSANOTINITIALISED;
   int error = 0;
   socklen_t size = sizeof error;
-  if (getsockopt(Descriptor(s), SOL_SOCKET, SO_ERROR, &error, &size) != 0) return WsaFromErrno(errno);
-  return WsaFromErrno(error);
+  if (getsockopt(Descriptor(s), SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+    return posix::WsaErrorFromErrno(errno);
+  return posix::WsaErrorFromErrno(error);
 }
 
 int send(SOCKET s, const char* data, int length, int flags) {

@@ -6,13 +6,13 @@
 #include "win/com.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "win/paths.h"
 #include "win/shell_link.h"
+#include "win/shell_link_object.h"
 #include "win/win32/temporary_files.h"
 
 // clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
@@ -28,8 +28,6 @@
 namespace win {
 namespace {
 
-std::atomic<int> live_objects{0};
-
 ::GUID ToSystem(const GUID& g) {
   ::GUID out;
   static_assert(sizeof out == sizeof g);
@@ -37,35 +35,13 @@ std::atomic<int> live_objects{0};
   return out;
 }
 
-bool Same(const IID& a, const IID& b) { return a == b; }
-
 std::wstring Wide(const char16_t* text) {
   return std::wstring(text, text + std::char_traits<char16_t>::length(text));
 }
 
-class ShellLink final : public IShellLinkA, public IPersistFile {
+class ShellLink final : public ShellLinkObject {
  public:
-  ShellLink(::IShellLinkA* link, ::IPersistFile* file) : link_(link), file_(file) { ++live_objects; }
-
-  HRESULT QueryInterface(const IID& iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (Same(iid, IID_IUnknown) || Same(iid, IID_IShellLinkA)) {
-      *object = static_cast<IShellLinkA*>(this);
-    } else if (Same(iid, IID_IPersistFile) || Same(iid, IID_IPersist)) {
-      *object = static_cast<IPersistFile*>(this);
-    } else {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
+  ShellLink(::IShellLinkA* link, ::IPersistFile* file) : link_(link), file_(file) {}
 
   // The contract's argument checks come first: the system object crashes on some of these (Wine's on
   // a null path) and takes targets no shortcut can hold.
@@ -145,10 +121,9 @@ class ShellLink final : public IShellLinkA, public IPersistFile {
   }
 
  private:
-  ~ShellLink() {
+  ~ShellLink() override {
     file_->Release();
     link_->Release();
-    --live_objects;
   }
   // A string the link file can hold (its lengths are 16 bits).
   static bool Fits(const char* text) { return text && std::strlen(text) <= kMaxShellLinkString; }
@@ -159,7 +134,6 @@ class ShellLink final : public IShellLinkA, public IPersistFile {
 
   ::IShellLinkA* link_;
   ::IPersistFile* file_;
-  std::atomic<ULONG> references_{1};
   std::wstring current_;
   bool dirty_ = false;
 };
@@ -210,34 +184,5 @@ HRESULT CoCreateInstance(const CLSID& class_id, IUnknown* outer, DWORD class_con
 
 void* CoTaskMemAlloc(std::size_t size) { return ::CoTaskMemAlloc(size == 0 ? 1 : size); }
 void CoTaskMemFree(void* memory) { ::CoTaskMemFree(memory); }
-
-int LiveComObjects() { return live_objects.load(); }
-
-// ---- result codes' texts: the system's, FormatMessageA on its message tables, in the user's
-// language.
-
-namespace {
-
-std::string FormatSystemMessage(DWORD code) {
-  char text[1024];
-  DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-                                  0, text, sizeof text, nullptr);
-  // The system ends its texts with a line end (and some with spaces before it).
-  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == ' '))
-    --length;
-  return std::string(text, length);
-}
-
-}  // namespace
-
-std::string SystemErrorMessage(HRESULT hr) {
-  auto code = static_cast<std::uint32_t>(hr);
-  std::string text = FormatSystemMessage(code);
-  // A system whose tables hold the Win32 error but not the result code that wraps it.
-  constexpr std::uint32_t kFacilityWin32Failure = 0x80070000;
-  if (text.empty() && (code & 0xFFFF0000u) == kFacilityWin32Failure)
-    text = FormatSystemMessage(code & 0xFFFF);
-  return text;
-}
 
 }  // namespace win

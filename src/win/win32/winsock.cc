@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+#include "win/win32/tcp_socket.h"
+
 // clang-format off: the Windows headers come last, then the undef header (see undef_windows.h)
 #include <windows.h>
 #include <winsock2.h>
@@ -16,8 +18,6 @@
 namespace win {
 namespace {
 
-std::atomic<int> failing_startup{0};
-std::atomic<bool> refusing_no_inherit{false};
 std::atomic<int> startups{0};  // ours, for the calls that are ours alone (the name lookups)
 
 // Every call needs a start of ours first, as the contract says; Wine lets some through (WSAPoll).
@@ -35,7 +35,6 @@ int FailedWith(int wsa) {
 }  // namespace
 
 int WSAStartup(std::uint16_t version, WSADATA* data) {
-  if (int error = failing_startup.exchange(0)) return error;
   if (!data) return WSAEFAULT;
   ::WSADATA system{};
   // Asking for more than 1.1 is granted 1.1, the most this layer offers; the caller checks wVersion.
@@ -58,39 +57,12 @@ int WSACleanup() {
 int WSAGetLastError() { return ::WSAGetLastError(); }
 void WSASetLastError(int error) { ::WSASetLastError(error); }
 
-void FailNextWSAStartupForTests(int error) { failing_startup = error; }
-
-void RefuseNoInheritFlagForTests(bool refuse) { refusing_no_inherit = refuse; }
-
 bool WinsockStarted() { return Started(); }
 
-bool SystemResolveHostName(const std::string& name, std::uint32_t& address) {
-  ::addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  ::addrinfo* found = nullptr;
-  int status = ::getaddrinfo(name.c_str(), nullptr, &hints, &found);
-  if (status != 0 || !found) {
-    ::WSASetLastError(status == WSATRY_AGAIN || status == WSANO_RECOVERY ? status : WSAHOST_NOT_FOUND);
-    return false;
-  }
-  address = ntohl(reinterpret_cast<const ::sockaddr_in*>(found->ai_addr)->sin_addr.s_addr);
-  ::freeaddrinfo(found);
-  return true;
-}
+namespace {
 
-SOCKET TcpSocket() {
-  if (!Started()) return ~SOCKET{0};
-  ::SOCKET s = refusing_no_inherit
-                   ? INVALID_SOCKET
-                   : ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
-  if (s == INVALID_SOCKET) {
-    // Windows before 7 SP1 refuses the flag (WSAEINVAL): the socket is made without it, and its handle
-    // kept from the programs this one starts afterwards all the same.
-    s = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, 0);
-    if (s == INVALID_SOCKET) return ~SOCKET{0};
-    ::SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
-  }
+// `s` made non-blocking; on failure it is closed, the error kept, and the result INVALID_SOCKET.
+SOCKET NonBlocking(::SOCKET s) {
   u_long non_blocking = 1;
   // FIONBIO is built from an unsigned expression the header then passes as a long.
   if (::ioctlsocket(s, static_cast<long>(FIONBIO), &non_blocking) != 0) {
@@ -100,6 +72,27 @@ SOCKET TcpSocket() {
     return ~SOCKET{0};
   }
   return static_cast<SOCKET>(s);
+}
+
+}  // namespace
+
+namespace win32 {
+
+SOCKET TcpSocketWithoutTheFlag() {
+  ::SOCKET s = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, 0);
+  if (s == INVALID_SOCKET) return ~SOCKET{0};
+  ::SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
+  return NonBlocking(s);
+}
+
+}  // namespace win32
+
+SOCKET TcpSocket() {
+  if (!Started()) return ~SOCKET{0};
+  ::SOCKET s = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+  // Windows before 7 SP1 refuses the flag (WSAEINVAL).
+  if (s == INVALID_SOCKET) return win32::TcpSocketWithoutTheFlag();
+  return NonBlocking(s);
 }
 
 int Connect(SOCKET s, std::uint32_t address, std::uint16_t port) {

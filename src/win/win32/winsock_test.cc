@@ -7,7 +7,7 @@
 #include <string>
 
 #include "support/win32/loopback_server.h"
-#include "support/win32/winsock_hooks.h"
+#include "win/win32/tcp_socket.h"
 
 #include "win/win32/windows_api.h"
 
@@ -17,11 +17,10 @@ TEST(WinsockWin32, SocketsAreNotInheritedAndConnectWithOrWithoutTheFlag) {
   testing_support::LoopbackServer server("127.0.0.1");
   win::WSADATA data;
   ASSERT_EQ(win::WSAStartup(0x0101, &data), 0);  // version 1.1
+  // TcpSocket asks for the flag; a Windows that refuses it gets the socket made without it.
   for (bool refused : {false, true}) {
     SCOPED_TRACE(refused ? "the flag refused" : "the flag taken");
-    win::RefuseNoInheritFlagForTests(refused);
-    win::SOCKET s = win::TcpSocket();
-    win::RefuseNoInheritFlagForTests(false);
+    win::SOCKET s = refused ? win::win32::TcpSocketWithoutTheFlag() : win::TcpSocket();
     ASSERT_NE(s, ~win::SOCKET{0});  // INVALID_SOCKET
     DWORD flags = 0;
     ASSERT_TRUE(::GetHandleInformation(reinterpret_cast<HANDLE>(s), &flags));

@@ -1,4 +1,4 @@
-#include "win/registry_text.h"
+#include "win/posix/registry_text.h"
 
 #include "win/codepage.h"
 #include "win/hex.h"
@@ -7,8 +7,6 @@
 namespace win {
 namespace {
 
-constexpr size_t kMaxKeyNameLength = 255;
-constexpr size_t kMaxKeyDepth = 512;  // levels below the root, as Windows allows
 // regedit keeps continued hex lines within 80 columns, the ",\" included.
 constexpr size_t kLineWidth = 80;
 
@@ -287,27 +285,6 @@ void AppendValue(std::string& out, const HiveValue& value) {
 
 const char* HiveRootName(HiveRoot root) {
   return root == HiveRoot::kLocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
-}
-
-bool IsValidKeyPath(std::string_view path) {
-  if (path.empty()) return true;
-  size_t start = 0;
-  for (size_t depth = 1; depth <= kMaxKeyDepth; ++depth) {
-    size_t end = path.find('\\', start);
-    if (end == std::string_view::npos) end = path.size();
-    std::string_view component = path.substr(start, end - start);
-    if (component.empty() || component.size() > kMaxKeyNameLength) return false;
-    for (char c : component) {
-      if (static_cast<unsigned char>(c) < 0x20) return false;
-    }
-    if (end == path.size()) return true;
-    start = end + 1;
-  }
-  return false;  // deeper than a registry nests keys
-}
-
-bool IsValidValueName(std::string_view name) {
-  return name.find_first_of(std::string_view("\0\r\n", 3)) == std::string_view::npos;
 }
 
 const HiveValue* HiveKey::FindValue(std::string_view name) const {

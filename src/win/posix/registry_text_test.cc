@@ -1,4 +1,4 @@
-#include "win/registry_text.h"
+#include "win/posix/registry_text.h"
 
 #include <gtest/gtest.h>
 

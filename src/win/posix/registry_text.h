@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "win/registry.h"
 #include "win/types.h"
 
 namespace win {
@@ -46,7 +47,7 @@ class RegistryHive {
   const HiveKey* FindKey(std::string_view path) const;
   HiveKey* FindKey(std::string_view path);
   // Finds or creates the key at `path` and its missing ancestors. `created` tells whether the key itself
-  // was new. `path` must be valid (see IsValidKeyPath).
+  // was new. `path` must be valid (see IsValidKeyPath in win/registry.h).
   HiveKey& CreateKey(std::string_view path, bool* created = nullptr);
 
  private:
@@ -54,12 +55,6 @@ class RegistryHive {
   std::vector<HiveKey> keys_;
   std::unordered_map<std::string, size_t> index_;  // folded path -> place in keys_
 };
-
-// A key path the hive can hold: "" or at most 512 components separated by single '\', each 1 to 255
-// characters, none holding a control character below 0x20.
-bool IsValidKeyPath(std::string_view path);
-// A value name the text form can hold: no zero, CR or LF.
-bool IsValidValueName(std::string_view name);
 
 struct RegistryTextError {
   int line = 0;  // 1-based line of the file where the fault is
