@@ -60,7 +60,7 @@ session_start() {
   RECEIVED="$WORK/received"
   mkdir -p "$SHOTS" "$RECEIVED"
   # The installer seeds the rest of the root on first use; the hosts file is ours, so it is made first.
-  platform_make_root
+  platform_make_root || { session_log "could not make the system root $WINROOT"; return 1; }
   session_write_hosts
   platform_make_product
   if [ -z "${SESSION_USE_DISPLAY:-}" ]; then session_start_display || return 1; fi

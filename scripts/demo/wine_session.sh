@@ -68,7 +68,8 @@ platform_make_root() {
   rm -rf "$WINROOT"
   local template link target
   template=$(wine_template "$BUILD")
-  cp -a "$template" "$WINROOT"
+  # Without its copy, Wine would make a new prefix of its own at the first program: minutes, emulated.
+  cp -a "$template" "$WINROOT" || return 1
   wine_env
   # The profile's Desktop, Documents, ... are links to the template's HOME: each session's own instead,
   # or one session's desktop shortcut would be on every later session's desktop.
@@ -85,6 +86,7 @@ platform_make_root() {
   "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
   "$WINE" reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels \
     /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  return 0
 }
 
 platform_make_product() { make_product "$PRODUCT" "$BUILD/vantiro_window.exe" "$BUILD/vantiro_window.exe"; }
