@@ -45,8 +45,10 @@ if ! probe=$(bash "$here/runs-32bit.sh"); then
     echo "install-deps: this kernel has no binfmt_misc; i386 programs left out"
   else
     # Without the recommended binfmt-support, the package registers no handler of its own.
-    installed qemu-user-static || env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
-      qemu-user-static
+    if ! installed qemu-user-static; then
+      apt-get update
+      env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends qemu-user-static
+    fi
     bash "$here/binfmt-i386.sh" || true  # it says why not
   fi
 fi
