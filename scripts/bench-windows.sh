@@ -58,13 +58,19 @@ for target in x86-ansi:peer32.exe amd64-unicode:peer64.exe; do
   makensis -V1 -DTARGET="${target%%:*}" -DOUT="$peer_dir/${target#*:}" \
     -DLICENSE="$repo/src/setup/resources/license.txt" bench/nsis/peer.nsi >/dev/null
 done
-if [[ -f scripts/runs-32bit.sh ]] && bash scripts/runs-32bit.sh >/dev/null 2>&1; then
+# Never timed under emulation: where i386 code runs through qemu-user, the 32-bit side would measure
+# the emulator, many times slower than the program, so the figures keep to the 64-bit loader there.
+probe=$(bash scripts/runs-32bit.sh 2>&1) || true
+if [[ $probe == *"yes, native"* ]]; then
   bench_arch="i686 release build and x86 peer, 32-bit loader"
   bench_wine=/usr/lib/wine/wine bench_setup=$repo/build-win32/setup.exe peer_exe=$peer_dir/peer32.exe
 else
-  bench_arch="x86-64 build and amd64 peer, 64-bit loader (this machine runs no 32-bit code)"
+  why="this machine runs no 32-bit code"
+  [[ $probe == *"yes, emulated"* ]] && why="32-bit code runs emulated here, and emulation is not what is timed"
+  bench_arch="x86-64 build and amd64 peer, 64-bit loader ($why)"
   bench_wine=/usr/lib/wine/wine64 bench_setup=$repo/build-win64/setup.exe peer_exe=$peer_dir/peer64.exe
 fi
+echo "Windows figures: $bench_arch; ${probe#runs-32bit: }"
 # setup.exe installs only the product its catalogue names: the program measured is this build's, made in
 # a folder of its own with the catalogue of the bench's product (the demo product, vantro.exe 512 MB).
 payload=$bigtmp/payload-512M.bin

@@ -31,13 +31,33 @@ if ((${#missing[@]})); then
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"  # sudo would drop the variable
 fi
 
-# Wine's 32-bit loader runs the release build (i686) and its tests, on a machine whose kernel runs
-# 32-bit code. Where it does not, i386 packages are not installed: their maintainer scripts and
-# triggers would run i386 programs the kernel refuses, and nothing could use them. The test command
-# then reports the i686 suites as skipped and runs the x86-64 ones.
-if ! probe=$(bash "$(dirname "$0")/runs-32bit.sh"); then
+# Wine's 32-bit loader runs the release build (i686) and its tests where this machine runs 32-bit code:
+# natively, or through qemu-user where the kernel refuses i386 programs itself but binfmt_misc can
+# hand them over (scripts/binfmt-i386.sh: only the i386 handler, and none that is there already is
+# touched). Emulated, the test command runs the release roads on the i686 build and the behaviour
+# suites on the x86-64 one. Where neither works, i386 packages are not installed: their maintainer
+# scripts and triggers would run i386 programs the kernel refuses, and nothing could use them; the test
+# command then reports the i686 build's tests as skipped and runs the x86-64 ones.
+here=$(dirname "$0")
+if ! probe=$(bash "$here/runs-32bit.sh"); then
+  echo "install-deps: $probe; trying i386 programs through qemu-user (binfmt_misc)"
+  if [ -n "$SUDO" ]; then
+    echo "install-deps: binfmt_misc needs root; i386 programs left out"
+  elif ! grep -qw binfmt_misc /proc/filesystems; then
+    echo "install-deps: this kernel has no binfmt_misc; i386 programs left out"
+  else
+    # Without the recommended binfmt-support, the package registers no handler of its own.
+    if ! installed qemu-user-static; then
+      apt-get update
+      env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends qemu-user-static
+    fi
+    bash "$here/binfmt-i386.sh" || true  # it says why not
+  fi
+fi
+if ! probe=$(bash "$here/runs-32bit.sh"); then
   echo "install-deps: $probe; wine32:i386 not installed"
 elif ! installed wine32:i386; then
+  echo "install-deps: $probe; installing wine32:i386"
   dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386
   $SUDO apt-get update
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y wine32:i386

@@ -5,7 +5,7 @@
 # whole in the product folder or at its target and no target partial; then setup runs again and must
 # complete: every file whole at its target, the product folder emptied (its record of moves too), the
 # four Start Menu links, and no temporary left. The i686 release build where this machine runs 32-bit
-# code (scripts/runs-32bit.sh), else its x86-64 twin.
+# code natively (scripts/runs-32bit.sh), else its x86-64 twin.
 #
 #   scripts/kill-test.sh --windows [KILLS] [SIZE_MB]      defaults: 20 kills, a 100 MB vantro.exe
 set -euo pipefail
@@ -15,8 +15,9 @@ kills=${1:-20}
 size_mb=${2:-100}
 bigtmp=${BIGTMP:-$repo/bigtmp}
 
+# Where i386 code runs only emulated, its many Wine starts would take hours: the x86-64 twin there.
 build=build-win64 cpu=x86_64 build_type=RelWithDebInfo
-if [[ -x scripts/runs-32bit.sh ]] && bash scripts/runs-32bit.sh >/dev/null 2>&1; then
+if [[ $(bash scripts/runs-32bit.sh 2>&1) == *"yes, native"* ]]; then
   build=build-win32 cpu=i686 build_type=MinSizeRel
 fi
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-$cpu.cmake" -DCMAKE_BUILD_TYPE=$build_type >/dev/null

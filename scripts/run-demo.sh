@@ -18,6 +18,12 @@ if [ "${1:-}" == --windows ]; then
   if probe=$(bash scripts/runs-32bit.sh --wine); then
     build="build-win32"
     echo "Running build-win32/setup.exe, the i686 release build, under Wine's 32-bit loader ($probe)"
+    if [[ $probe == *"yes, emulated"* ]]; then
+      # Emulated, each 32-bit program takes a minute or more to start: only setup.exe is one, in a
+      # 64-bit prefix (as on 64-bit Windows), and every wait is ten times as long.
+      export WINE_SESSION_ARCH=win64 E2E_PATIENCE=10
+      echo "i386 code is emulated here: a 64-bit prefix, and setup.exe's first window takes a minute or more"
+    fi
   else
     build="build-win64"
     echo "Running build-win64/setup.exe, the x86-64 twin of the release build: $probe"

@@ -19,8 +19,10 @@ bash scripts/build.sh build
 )
 # The Windows builds: i686 (the release build) and x86-64. Their suites run under Wine, each build's
 # in a prefix made afresh for this run: the i686 build's under the 32-bit loader where this machine
-# runs 32-bit code (scripts/runs-32bit.sh), else reported as skipped with the reason; the end-to-end
-# roads under Wine run on the i686 build where it runs, else on the x86-64 one.
+# runs 32-bit code natively (scripts/runs-32bit.sh), else reported as skipped with the reason; the
+# end-to-end roads under Wine run on the i686 build where it runs natively, else on the x86-64 one.
+# Where i386 code runs only emulated (qemu-user), the i686 build walks the release roads alone, in one
+# prefix made once, with time limits for the emulator's pace; everything else runs on the x86-64 build.
 bash scripts/build-windows.sh
 # The release: made from a clone elsewhere, it has the i686 build's bytes; signed with a throwaway
 # certificate it verifies, and a byte changed after signing does not.
@@ -30,6 +32,13 @@ for dir in build-win32 build-win64; do
   if [ "$dir" == build-win32 ] && ! probe=$(bash scripts/runs-32bit.sh --wine); then
     echo "Windows suites ($dir, i686): skipped: $probe"
     ctest --test-dir "$dir" --output-on-failure --timeout 300 "$@" || status=1
+    continue
+  fi
+  if [ "$dir" == build-win32 ] && [[ $probe == *"yes, emulated"* ]]; then
+    echo "Windows suites ($dir, i686): i386 code runs emulated here, a minute or more for each 32-bit" \
+      "program's start (${probe#runs-32bit: }): the release roads run on the i686 setup.exe; the" \
+      "behaviour suites and the other roads run on the x86-64 build, build-win64"
+    ctest --test-dir "$dir" --output-on-failure --timeout 1800 "$@" || status=1
     continue
   fi
   bash scripts/wine-run.sh "$dir" --fresh

@@ -5,6 +5,12 @@
 # /usr/lib/wine/wine, for the i686 build; wine64 for the x86-64 one), WINEARCH_OF_BUILD (win32: a
 # 32-bit prefix for the i686 build; win64 otherwise) and WINESERVER (the server binary; Debian's 64-bit
 # server serves 32-bit programs too). Returns 1, saying why on stderr, when the loader is not there.
+# Sourcing it exports QEMU_RESERVED_VA (below) for every Wine program the caller starts.
+
+# Where i386 programs run through qemu-user, the 32-bit loader needs the guest's address space reserved
+# up to where Windows keeps the shared user data; without it Wine fails at once ("failed to map the
+# shared user data"). Only qemu reads the variable: natively it changes nothing.
+export QEMU_RESERVED_VA=0xf7000000
 
 # shellcheck disable=SC2034  # the variables are the caller's to read
 wine_loader_for() {

@@ -7,6 +7,9 @@
 # Every process started here is remembered by PID and ended by session_stop.
 
 SESSION_PIDS=()
+# Every wait for the program is this many times as long (1 by default): where i386 code runs through an
+# emulator, the i686 program takes ten times as long for everything it does.
+E2E_PATIENCE=${E2E_PATIENCE:-1}
 SESSION_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SESSION_REPO=$(cd "$SESSION_DIR/../.." && pwd)
 SESSION_PLATFORM=""
@@ -57,7 +60,7 @@ session_start() {
   RECEIVED="$WORK/received"
   mkdir -p "$SHOTS" "$RECEIVED"
   # The installer seeds the rest of the root on first use; the hosts file is ours, so it is made first.
-  platform_make_root
+  platform_make_root || { session_log "could not make the system root $WINROOT"; return 1; }
   session_write_hosts
   platform_make_product
   if [ -z "${SESSION_USE_DISPLAY:-}" ]; then session_start_display || return 1; fi
@@ -135,7 +138,7 @@ start_vantiro_window() {
 session_wait_setup() {
   local code=0 limit=${1:-60} i
   if ((limit > 0)); then
-    for ((i = 0; i < limit * 10; i++)); do kill -0 "$SETUP_PID" 2>/dev/null || break; sleep 0.1; done
+    for ((i = 0; i < limit * 10 * E2E_PATIENCE; i++)); do kill -0 "$SETUP_PID" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$SETUP_PID" 2>/dev/null; then session_log "setup did not end"; return 124; fi
   fi
   wait "$SETUP_PID" || code=$?
@@ -209,7 +212,7 @@ visible_window() {
 # Window id of the top-level window titled exactly $1 (waits up to 10 s).
 window_of() {
   local id
-  for _ in $(seq 100); do
+  for _ in $(seq $((100 * E2E_PATIENCE))); do
     id=$(visible_window "$1") || true
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
@@ -259,7 +262,7 @@ on_page() { [ "$(page_of_main)" == "$1" ]; }
 # wait_main_page NAME [SECONDS]: waits until the main window shows page NAME (status 1 if it does not).
 wait_main_page() {
   local i
-  for ((i = 0; i < ${2:-10} * 10; i++)); do
+  for ((i = 0; i < ${2:-10} * 10 * E2E_PATIENCE; i++)); do
     on_page "$1" && return 0
     sleep 0.1
   done
@@ -349,6 +352,9 @@ session_stop() {
   for pid in "${SESSION_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${SESSION_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
   SESSION_PIDS=()
+# Every wait for the program is this many times as long (1 by default): where i386 code runs through an
+# emulator, the i686 program takes ten times as long for everything it does.
+E2E_PATIENCE=${E2E_PATIENCE:-1}
   [ -n "$SESSION_PLATFORM" ] && platform_stop
   return 0
 }

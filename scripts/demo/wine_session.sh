@@ -68,7 +68,8 @@ platform_make_root() {
   rm -rf "$WINROOT"
   local template link target
   template=$(wine_template "$BUILD")
-  cp -a "$template" "$WINROOT"
+  # Without its copy, Wine would make a new prefix of its own at the first program: minutes, emulated.
+  cp -a "$template" "$WINROOT" || return 1
   wine_env
   # The profile's Desktop, Documents, ... are links to the template's HOME: each session's own instead,
   # or one session's desktop shortcut would be on every later session's desktop.
@@ -78,10 +79,14 @@ platform_make_root() {
     # shellcheck disable=SC2031  # HOME is wine_env's, set just above in this shell
     [[ $target == "$template-home"* ]] && ln -sfn "$HOME${target#"$template-home"}" "$link"
   done
+  # One server for the whole session, as a desktop has: every program and `reg` query after the first
+  # finds the prefix's services running, instead of starting them again once the last program ended.
+  "$WINESERVER" -p >/dev/null 2>&1 || true
   local dpi=${WINE_DPI:-96}
   "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
   "$WINE" reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels \
     /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  return 0
 }
 
 platform_make_product() { make_product "$PRODUCT" "$BUILD/vantiro_window.exe" "$BUILD/vantiro_window.exe"; }
@@ -103,11 +108,23 @@ platform_stop() {
   if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then "$WINESERVER" -k 2>/dev/null || true; fi
 }
 
+# wine_view [32|64]: the registry view to read: the one given, else in a 64-bit prefix the i686 build's
+# own (32), where the program writes; nothing in a prefix of the build's own kind.
+wine_view() {
+  if [ -n "${1:-}" ]; then
+    echo "$1"
+  elif [ "$WINE_PREFIX_ARCH" == win64 ] && [ "$WINE_BUILD_ARCH" == i686 ]; then
+    echo 32
+  fi
+}
+
 # wine_reg KEY NAME [32|64]: a value from the prefix's registry as `reg query` shows it ("" when
-# absent); in a 64-bit prefix, 32 or 64 names the registry view read (/reg:32, /reg:64).
+# absent); in a 64-bit prefix, 32 or 64 names the registry view read (/reg:32, /reg:64; wine_view).
 wine_reg() {
   wine_env
-  "$WINE" reg query "$1" /v "$2" ${3:+"/reg:$3"} 2>/dev/null | tr -d '\r' | awk -v name="$2" '{
+  local view
+  view=$(wine_view "${3:-}")
+  "$WINE" reg query "$1" /v "$2" ${view:+"/reg:$view"} 2>/dev/null | tr -d '\r' | awk -v name="$2" '{
     line = $0; sub(/^[ \t]+/, "", line); n = length(name); rest = substr(line, n + 1)
     if (tolower(substr(line, 1, n)) == tolower(name) && rest ~ /^[ \t]+REG_/) {
       sub(/^[ \t]+REG_[A-Z_]+[ \t]*/, "", rest); print rest
@@ -117,7 +134,9 @@ wine_reg() {
 # wine_has_key KEY [32|64]: the key exists in the prefix's registry (in that view).
 wine_has_key() {
   wine_env
-  "$WINE" reg query "$1" ${2:+"/reg:$2"} >/dev/null 2>&1
+  local view
+  view=$(wine_view "${2:-}")
+  "$WINE" reg query "$1" ${view:+"/reg:$view"} >/dev/null 2>&1
 }
 
 # The registry is Wine's, read with `reg query`: the hive argument names no file here.

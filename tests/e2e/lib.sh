@@ -111,9 +111,10 @@ expect_same_file() {
   cmp -s "$1" "$2" || fail "$3 differs from $1: $2"
 }
 
-# wait_for SECONDS WHAT COMMAND...: polls COMMAND every 0.1 s until it succeeds.
+# wait_for SECONDS WHAT COMMAND...: polls COMMAND every 0.1 s until it succeeds, for SECONDS times
+# E2E_PATIENCE (session.sh).
 wait_for() {
-  local seconds=$1 what=$2 i
+  local seconds=$(($1 * E2E_PATIENCE)) what=$2 i
   shift 2
   for ((i = 0; i < seconds * 10; i++)); do
     "$@" && return 0

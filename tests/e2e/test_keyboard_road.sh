@@ -38,7 +38,7 @@ describe_focus() {
 # expect_keyboard TITLE WHEN
 expect_keyboard() {
   local i
-  for ((i = 0; i < 100; i++)); do
+  for ((i = 0; i < 100 * E2E_PATIENCE; i++)); do
     has_keyboard "$1" && return 0
     sleep 0.1
   done
