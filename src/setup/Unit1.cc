@@ -5,6 +5,7 @@
 #include "setup/Unit3.h"
 #include "setup/Unit4.h"
 #include "setup/install_dir_check.h"
+#include "setup/install_dir_trust.h"
 #include "setup/unit2.h"
 #include "ui/application.h"
 #include "ui/registry.h"
@@ -136,6 +137,14 @@ void TForm1::BitBtn3Click(ui::TObject*) {
   std::string problem = InstallDirProblem(Edit1->Text(), Edit1->TextLostCharacters());
   if (!problem.empty()) {
     Application->MessageBox(problem, Application->Title, ui::MB_OK);
+    Edit1->SetFocus();
+    return;
+  }
+  // A folder others may change would let them replace the program an administrator runs: the person
+  // decides, and No leaves the options as they are, with nothing written.
+  if (!InstallDirUsableWithoutAsking(Edit1->Text()) &&
+      Application->MessageBox(kOthersMayChangeQuestion, "Setup", ui::MB_YESNO | ui::MB_ICONWARNING) !=
+          ui::IDYES) {
     Edit1->SetFocus();
     return;
   }
