@@ -9,12 +9,13 @@
 namespace win::win32 {
 namespace {
 
-// This process's user, as its token names it (empty when the token cannot be read).
+// The SID of this process's user, copied out of its token (empty when the token cannot be read).
 const std::vector<unsigned char>& ProcessUser() {
   static const std::vector<unsigned char> user = [] {
-    std::vector<unsigned char> buffer(256);
+    std::vector<unsigned char> sid;
     ::HANDLE token = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return std::vector<unsigned char>{};
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return sid;
+    std::vector<unsigned char> buffer(256);
     ::DWORD size = 0;
     bool ok =
         ::GetTokenInformation(token, TokenUser, buffer.data(), static_cast<::DWORD>(buffer.size()), &size);
@@ -23,7 +24,13 @@ const std::vector<unsigned char>& ProcessUser() {
       ok = ::GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
     }
     ::CloseHandle(token);
-    return ok ? buffer : std::vector<unsigned char>{};
+    // The token's answer points into its buffer: the SID itself is kept, not the answer.
+    ::PSID found = ok ? reinterpret_cast<const ::TOKEN_USER*>(buffer.data())->User.Sid : nullptr;
+    if (found && ::IsValidSid(found)) {
+      sid.resize(::GetLengthSid(found));
+      if (!::CopySid(static_cast<::DWORD>(sid.size()), sid.data(), found)) sid.clear();
+    }
+    return sid;
   }();
   return user;
 }
@@ -50,7 +57,7 @@ bool TrustedAccount(void* sid) {
     if (::IsWellKnownSid(sid, kind)) return true;
   if (IsInstallerAccount(sid)) return true;
   const std::vector<unsigned char>& user = ProcessUser();
-  return !user.empty() && ::EqualSid(sid, reinterpret_cast<const ::TOKEN_USER*>(user.data())->User.Sid);
+  return !user.empty() && ::EqualSid(sid, const_cast<unsigned char*>(user.data()));
 }
 
 }  // namespace win::win32
