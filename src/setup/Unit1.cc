@@ -5,6 +5,7 @@
 #include "setup/Unit3.h"
 #include "setup/Unit4.h"
 #include "setup/install_dir_check.h"
+#include "setup/install_dir_trust.h"
 #include "setup/unit2.h"
 #include "ui/application.h"
 #include "ui/registry.h"
@@ -144,6 +145,14 @@ void TForm1::BitBtn3Click(ui::TObject*) {
   problem = ProductSizeProblem();
   if (!problem.empty()) {
     Application->MessageBox(problem, "Setup", ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  }
+  // A folder others may change would let them replace the program an administrator runs: the person
+  // decides, and No leaves the options as they are, with nothing written.
+  if (!InstallDirUsableWithoutAsking(Edit1->Text()) &&
+      Application->MessageBox(kOthersMayChangeQuestion, "Setup", ui::MB_YESNO | ui::MB_ICONWARNING) !=
+          ui::IDYES) {
+    Edit1->SetFocus();
     return;
   }
   Panel3->Show();

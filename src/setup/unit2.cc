@@ -146,22 +146,40 @@ void Step(const char* name) {
   if (InstallStepForTests) InstallStepForTests(name);
 }
 
-// Moves one shipped file's bytes. A file already in place (the installation directory is the source
-// directory, however spelled) counts as in place and is neither copied onto itself nor removed; one the
-// product folder no longer holds is in place when the record says an earlier run moved it to this target
-// and the target still holds it whole. The fingerprint is of the very bytes the copy reads and writes.
+// The folders the move goes between, each opened once and held for the whole move: no copy or delete
+// in them follows a link put in their place or at a name in them. `install` and `uninstaller` are
+// refused when they are links or owned by someone else than the administrators or this user; the
+// start folder is the one the person started setup in, whatever its name leads to.
+struct MoveFolders {
+  win::HeldFolder source;
+  win::HeldFolder install;
+  win::HeldFolder uninstaller;
+  void Close() {
+    source.Close();
+    install.Close();
+    uninstaller.Close();
+  }
+};
+
+// Moves one shipped file's bytes into `to`. A file already in place (the installation directory is the
+// source directory, however spelled) counts as in place and is neither copied onto itself nor removed;
+// one the product folder no longer holds is in place when the record says an earlier run moved it to
+// this target and the target still holds it whole. The fingerprint is of the very bytes the copy reads
+// and writes. A source that is a link, or has a second name, is not copied: it fails as a copy does.
 // A checked build installs a file only when those bytes are the ones its catalogue names: the check
 // decides before the copy takes the target's name, so a refused file replaces nothing.
-Placed copyshipped(const char* name, const std::string& target, Transfer& transfer) {
+Placed copyshipped(const char* name, const std::string& target, Transfer& transfer, MoveFolders& folders,
+                   win::HeldFolder& to) {
   std::string source = SourceDir + name;
   if (win::GetFileAttributesA(source) == win::INVALID_FILE_ATTRIBUTES)
     return transfer.record.HoldsWhole(name) ? Placed::kInPlace : Placed::kMissing;
   if (win::SameFile(source, target)) return Placed::kInPlace;
   Fingerprinter fingerprinter;
+  if (!folders.source.Held() || !to.Held()) return Placed::kFailed;
+  const auto fingerprint = [&](std::string_view piece) { fingerprinter.Add(piece); };
   const Catalogue& catalogue = transfer.catalogue;
   if (!catalogue.checked()) {
-    if (!win::CopyFileA(source, target, false, [&](std::string_view piece) { fingerprinter.Add(piece); }))
-      return Placed::kFailed;
+    if (!win::CopyFileBetween(folders.source, name, to, name, fingerprint)) return Placed::kFailed;
     transfer.arrived.push_back({name, target, fingerprinter.Result()});
     return Placed::kArrived;
   }
@@ -171,8 +189,8 @@ Placed copyshipped(const char* name, const std::string& target, Transfer& transf
   if (!catalogue.SizeMatches(name, size)) return Placed::kRefused;
   FileCheck check(catalogue.Find(name));
   bool refused = false;
-  const bool copied = win::CopyFileA(
-      source, target, false,
+  const bool copied = win::CopyFileBetween(
+      folders.source, name, to, name,
       [&](std::string_view piece) {
         fingerprinter.Add(piece);
         check.Add(piece);
@@ -186,15 +204,17 @@ Placed copyshipped(const char* name, const std::string& target, Transfer& transf
   return Placed::kArrived;
 }
 
-void copyfailed(win::FolderLock& transfer_lock) {
+void copyfailed(win::FolderLock& transfer_lock, MoveFolders* folders = nullptr) {
   transfer_lock.Release();
+  if (folders) folders->Close();  // nothing is held while the person reads the message
   Application->MessageBox(kCopyFailedMessage, Application->Title, ui::MB_OK);
   InstallFailed = true;
 }
 
 // The main program is not the one the catalogue names: nothing of it was put in place.
-void mainrefused(win::FolderLock& transfer_lock) {
+void mainrefused(win::FolderLock& transfer_lock, MoveFolders& folders) {
   transfer_lock.Release();
+  folders.Close();  // nothing is held while the person reads the message
   Application->MessageBox(NotTheOneMessage({kMainExecutable}), "Setup", ui::MB_OK | ui::MB_ICONERROR);
   InstallFailed = true;
 }
@@ -202,7 +222,7 @@ void mainrefused(win::FolderLock& transfer_lock) {
 // Removes the sources of the files this run copied, once their moves are recorded where a later run
 // finds them: a source deleted without its record would leave that run no way to know the file is
 // installed. When the record cannot be written, the sources stay; the next run copies them again.
-void removesources(Transfer& transfer) {
+void removesources(Transfer& transfer, win::HeldFolder& source_folder) {
   if (transfer.arrived.empty()) return;
   // Earlier moves whose files the product folder holds again are over.
   transfer.record.Filter([](const MovedFile& moved) {
@@ -215,7 +235,7 @@ void removesources(Transfer& transfer) {
   for (const char* name : kShippedFiles)
     for (const MovedFile& moved : transfer.arrived)
       if (moved.name == name) {
-        win::DeleteFileA(SourceDir + name);
+        source_folder.DeleteFileIn(name);
         Step((std::string("removed ") + name).c_str());
       }
 }
@@ -240,6 +260,12 @@ void installfiles() {
     copyfailed(transfer_lock);
     return;
   }
+  // A folder that cannot be held (a link, one someone else owns, missing) fails each copy into or out
+  // of it as a copy fails: an installation folder so, before anything is copied or deleted.
+  MoveFolders folders;
+  folders.source.Open(SourceFolder(), false);
+  folders.install.Open(InstallDir, true);
+  folders.uninstaller.Open(UninstallerDir, true);
 
   // No installed file is deleted before its replacement arrived whole: a copy replaces its target in
   // one step, so when the new main program cannot be copied (missing, unreadable, a full disk) the
@@ -250,9 +276,10 @@ void installfiles() {
   Transfer transfer;
   transfer.record.Load(SourceDir, OwnTargets());
   Step("main program");
-  Placed main = copyshipped(kMainExecutable, InstallTarget(kMainExecutable), transfer);
+  Placed main =
+      copyshipped(kMainExecutable, InstallTarget(kMainExecutable), transfer, folders, folders.install);
   if (main == Placed::kRefused) {
-    mainrefused(transfer_lock);
+    mainrefused(transfer_lock, folders);
     return;
   }
   if (main == Placed::kFailed || main == Placed::kMissing) {
@@ -260,20 +287,20 @@ void installfiles() {
     // move from this folder, and the record goes.
     if (main == Placed::kMissing && transfer.record.found() == MoveRecord::Found::kTrusted)
       transfer.record.Remove();
-    copyfailed(transfer_lock);
+    copyfailed(transfer_lock, &folders);
     return;
   }
   Step("main program copied");
   if (!win::SameFile(SourceDir + kOldDocument, InstallTarget(kOldDocument)))
-    win::DeleteFileA(InstallTarget(kOldDocument));
+    folders.install.DeleteFileIn(kOldDocument);
 
   // A file whose copy failed stays in the product folder and is named to the person; one missing from
   // the source and not recorded as moved is no failure, and the new product does not keep its old copy.
   std::string not_installed;
   std::vector<std::string> refused;  // named to the person as not the files this setup was made for
-  auto copyother = [&](const char* name, const std::string& target) {
+  auto copyother = [&](const char* name, const std::string& target, win::HeldFolder& to) {
     Step(name);
-    Placed placed = copyshipped(name, target, transfer);
+    Placed placed = copyshipped(name, target, transfer, folders, to);
     if (placed == Placed::kFailed || placed == Placed::kRefused)
       not_installed += (not_installed.empty() ? "" : ", ") + std::string(name);
     if (placed == Placed::kRefused) refused.push_back(name);
@@ -281,13 +308,13 @@ void installfiles() {
         std::find_if(kDroppedWhenNotShipped.begin(), kDroppedWhenNotShipped.end(), [&](const char* dropped) {
           return std::string(dropped) == name;
         }) != kDroppedWhenNotShipped.end())
-      win::DeleteFileA(target);
+      to.DeleteFileIn(name);
     Step((std::string(name) + " copied").c_str());
     return placed;
   };
-  for (const char* name : kProductFiles) copyother(name, InstallTarget(name));
+  for (const char* name : kProductFiles) copyother(name, InstallTarget(name), folders.install);
   const std::string uninstaller = UninstallerDir + "\\" + kUninstaller;
-  Placed uninstaller_placed = copyother(kUninstaller, uninstaller);
+  Placed uninstaller_placed = copyother(kUninstaller, uninstaller, folders.uninstaller);
   // The Uninstall entry and link point at the uninstaller: only when it is there, this run's or (its
   // copy failed, or it was not shipped) an earlier installation's.
   UninstallerPlaced =
@@ -301,9 +328,10 @@ void installfiles() {
   // Repaints and the sign-up connection's notifications run here.
   Application->ProcessMessages();
 
-  removesources(transfer);
+  removesources(transfer, folders.source);
   MoveFinished = not_installed.empty();
   transfer_lock.Release();
+  folders.Close();
   if (!not_installed.empty() || !uninstaller_message.empty()) {
     const bool record_kept = transfer.saved || (transfer.record.found() == MoveRecord::Found::kTrusted &&
                                                 !transfer.record.empty());

@@ -37,11 +37,12 @@ class TickSource {
 enum : unsigned {
   MB_OK = 0x0,
   MB_OKCANCEL = 0x1,
+  MB_YESNO = 0x4,
   MB_ICONERROR = 0x10,
   MB_ICONWARNING = 0x30,
   MB_ICONINFORMATION = 0x40
 };
-enum : int { IDOK = 1, IDCANCEL = 2 };
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 class TApplication : public TComponent {
  public:
@@ -89,9 +90,9 @@ class TApplication : public TComponent {
   // appended when the text's last character sorts after '.'.
   void ShowException(const std::string& text);
   void HandleException(const std::exception& error);
-  // A modal message box; returns IDOK or IDCANCEL. Runs a nested loop: the system's own where the
-  // backend has a system box, else the framework's over a drawn one. The box's own unit defines it
-  // (message_box.cc), where both boxes' forms are known.
+  // A modal message box; returns IDOK or IDCANCEL (IDYES or IDNO for MB_YESNO: No however it closes). Runs a
+  // nested loop: the system's own where the backend has a system box, else the framework's over a drawn one.
+  // The box's own unit defines it (message_box.cc), where both boxes' forms are known.
   int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
 
   // Input path, shared by the backends and the tests: each posts a message; at dispatch the input is

@@ -44,7 +44,8 @@ TMessageForm::TMessageForm(TComponent* owner, const std::string& text, const std
     default:
       break;
   }
-  const bool ok_cancel = (flags & 0xF) == MB_OKCANCEL;
+  const bool yes_no = (flags & 0xF) == MB_YESNO;
+  const bool ok_cancel = (flags & 0xF) == MB_OKCANCEL || yes_no;
 
   // Size the box around the text as the system box does: lines stacked, icon at the left. Where the
   // screen is known, a line the box could not show within four fifths of its width is wrapped.
@@ -91,7 +92,7 @@ TMessageForm::TMessageForm(TComponent* owner, const std::string& text, const std
   OkButton->Name = "OK";
   OkButton->SetParent(this);
   OkButton->SetBounds(left, top, kButtonWidth, kButtonHeight);
-  OkButton->SetCaption("OK");
+  OkButton->SetCaption(yes_no ? "Yes" : "OK");
   OkButton->ModalResult = mrOk;
   OkButton->TabOrder = 0;
   if (ok_cancel) {
@@ -99,7 +100,7 @@ TMessageForm::TMessageForm(TComponent* owner, const std::string& text, const std
     CancelButton->Name = "Cancel";
     CancelButton->SetParent(this);
     CancelButton->SetBounds(left + kButtonWidth + kButtonGap, top, kButtonWidth, kButtonHeight);
-    CancelButton->SetCaption("Cancel");
+    CancelButton->SetCaption(yes_no ? "No" : "Cancel");
     CancelButton->ModalResult = mrCancel;
     CancelButton->Cancel = true;
     CancelButton->TabOrder = 1;
@@ -111,10 +112,11 @@ TMessageForm::TMessageForm(TComponent* owner, const std::string& text, const std
 // The application's message box lives with the box: the system's, standing on the modal stack as a form,
 // or the drawn TMessageForm.
 int TApplication::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
+  const bool yes_no = (flags & 0xF) == MB_YESNO;
   const bool ok_cancel = (flags & 0xF) == MB_OKCANCEL;
   if (backend_.HasSystemMessageBox()) {
     // A box opened once the quit request is taken ends at once, as cancelled, as every modal loop does.
-    if (terminated_) return ok_cancel ? IDCANCEL : IDOK;
+    if (terminated_) return yes_no ? IDNO : ok_cancel ? IDCANCEL : IDOK;
     // The system's box stands on the modal stack as a form without a window: input queued for the
     // forms below it is dropped while it is up, as it is under a drawn box.
     TForm stand_in(nullptr);
@@ -129,6 +131,7 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
       throw;
     }
     PopModal(&stand_in);
+    if (answer && yes_no) return *answer == IDYES ? IDYES : IDNO;
     if (answer) return *answer == IDOK || !ok_cancel ? IDOK : IDCANCEL;
   }
   auto* box = new TMessageForm(this, text, caption, flags);
@@ -140,6 +143,7 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
     throw;
   }
   delete box;
+  if (yes_no) return result == mrOk ? IDYES : IDNO;
   if (result == mrOk) return IDOK;
   // A box with OK only answers OK however it is closed.
   return ok_cancel ? IDCANCEL : IDOK;

@@ -95,6 +95,48 @@ bool ReadFileUpTo(const std::string& path, std::size_t limit, std::string& bytes
 // at any moment, finds the old file or the new one, never a part. On failure `path` is as it was.
 bool ReplaceFileContents(const std::string& path, std::string_view bytes);
 
+// A folder opened once and held while the object lives, for the files moved into and out of it: the
+// creates, renames and deletes inside it go relative to the open folder, or, where the system offers
+// nothing relative, refuse a link at the last step, so that a link put in the folder's place or at a
+// name in it is not followed. (On Windows the hold also keeps the folder from being renamed or deleted.)
+class HeldFolder {
+ public:
+  HeldFolder() = default;
+  HeldFolder(const HeldFolder&) = delete;
+  HeldFolder& operator=(const HeldFolder&) = delete;
+  ~HeldFolder() { Close(); }
+
+  // Opens the existing folder `path`. `checked` (a folder setup installs into): fails with
+  // ERROR_CANT_ACCESS_FILE when `path` itself is a link or a reparse point (a junction), and with
+  // ERROR_ACCESS_DENIED when its owner is neither SYSTEM, the Administrators nor this process's user.
+  // Unchecked (the folder the person started setup in), a link at its name is followed once, at the
+  // open, and never again. A folder held already is let go first.
+  bool Open(const std::string& path, bool checked);
+  void Close();
+  bool Held() const { return handle_ >= 0; }
+  const std::string& Path() const { return path_; }
+
+  // Deletes the file `name` of this folder (a link there is deleted, not followed). Fails like
+  // DeleteFileA.
+  bool DeleteFileIn(const std::string& name);
+
+ private:
+  friend bool CopyFileBetween(HeldFolder& from, const std::string& name, HeldFolder& to,
+                              const std::string& target_name,
+                              const std::function<void(std::string_view)>& seen,
+                              const std::function<bool()>& accept);
+  std::intptr_t handle_ = -1;  // the implementation's handle of the open folder; -1 when not held
+  std::string path_;
+};
+
+// CopyFileA (replacing, with `seen`, and `accept` when it is set) from the file `name` of `from` to
+// `target_name` of `to`, each relative to its held folder. The source is opened without following a
+// link, and refused with ERROR_CANT_ACCESS_FILE when it is a link or a reparse point or has more than one
+// name (a hard link: the bytes would be someone else's file's); what is refused is left as it is.
+bool CopyFileBetween(HeldFolder& from, const std::string& name, HeldFolder& to,
+                     const std::string& target_name, const std::function<void(std::string_view)>& seen,
+                     const std::function<bool()>& accept = {});
+
 // An exclusive hold on a folder, kept while the object lives (and by nobody once the process ends,
 // however it ends). Two installers moving the same product's files take turns through it: checking a
 // source and deleting the installed copy it replaces must not interleave with another run's moves.

@@ -35,6 +35,34 @@ class FilesTest : public ::testing::Test {
   std::string c_;
 };
 
+// A copy between two held folders is a copy as CopyFileA makes it: the bytes whole at the target, each
+// handed to `seen` once, the source kept, nothing else left in the target folder; a delete in a held
+// folder removes that one file.
+TEST_F(FilesTest, HeldFoldersCopyAndDeleteInsideThem) {
+  TempRoot::WriteFile(c_ + "/src/a.bin", std::string(200000, 'x') + "end");
+  TempRoot::WriteFile(c_ + "/dst/a.bin", "older");
+  TempRoot::WriteFile(c_ + "/dst/old.doc", "old");
+  HeldFolder from, to;
+  ASSERT_TRUE(from.Open("C:\\src", false));
+  ASSERT_TRUE(to.Open("C:\\dst", true));
+  std::string seen;
+  ASSERT_TRUE(CopyFileBetween(from, "a.bin", to, "a.bin", [&](std::string_view piece) { seen += piece; }));
+  EXPECT_EQ(seen, std::string(200000, 'x') + "end");
+  EXPECT_EQ(TempRoot::ReadFile(c_ + "/dst/a.bin"), seen);
+  EXPECT_EQ(TempRoot::ReadFile(c_ + "/src/a.bin"), seen);
+  ASSERT_TRUE(to.DeleteFileIn("old.doc"));
+  EXPECT_EQ(Names(c_ + "/dst"), std::vector<std::string>{"a.bin"});
+  EXPECT_FALSE(to.DeleteFileIn("old.doc"));
+  // The very file, through both folders held on it, is never copied onto itself.
+  HeldFolder same;
+  ASSERT_TRUE(same.Open("C:\\src", true));
+  EXPECT_FALSE(CopyFileBetween(from, "a.bin", same, "a.bin", [](std::string_view) {}));
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(TempRoot::ReadFile(c_ + "/src/a.bin"), seen);
+  HeldFolder missing;
+  EXPECT_FALSE(missing.Open("C:\\none", true));
+}
+
 TEST_F(FilesTest, CreateDirectoryMakesOneLevel) {
   EXPECT_TRUE(CreateDirectoryA("C:\\dst\\New", nullptr));
   EXPECT_TRUE(fs::is_directory(c_ + "/dst/New"));

@@ -600,30 +600,25 @@ TEST(StrangeInstallDirectory, LinksInTheInstallationFolderAreReplacedNotWrittenT
   EXPECT_TRUE(fs::is_symlink(dir + "/Docs"));
 }
 
-// A folder link planted as the installation folder or as the Start Menu's Vantiro folder is followed,
-// as Windows follows a junction the user made: the files and shortcuts go where it points, and the
-// links stay links.
-TEST(StrangeInstallDirectory, FolderLinksPlantedAsTheFoldersAreFollowed) {
+// A folder link planted as the Start Menu's Vantiro folder is followed, as Windows follows a junction
+// the user made: the shortcuts go where it points, and the link stays a link. (One planted as the
+// installation folder is refused: folder_safety_test.cc.)
+TEST(StrangeInstallDirectory, AFolderLinkPlantedAsTheStartMenuFolderIsFollowed) {
   InstallerHarness h;
   const std::string profile = h.root.profile();
   const std::string dir = h.root.drive_c() + "/Program Files/Vantiro";
   const std::string menu = profile + "/Start Menu/Programs/Vantiro";
-  const std::string files_there = h.root.drive_c() + "/Elsewhere/Files";
   const std::string links_there = h.root.drive_c() + "/Elsewhere/Links";
-  fs::create_directories(files_there);
   fs::create_directories(links_there);
-  fs::create_directories(h.root.drive_c() + "/Program Files");
-  fs::create_symlink(files_there, dir);
   fs::create_symlink(links_there, menu);
   h.InstallSkippingSignUp("C:\\Program Files\\Vantiro");
   h.AnswerBoxesThenExit();
   EXPECT_EQ(h.Run(), 0);
   EXPECT_TRUE(h.boxes.empty());
-  EXPECT_TRUE(fs::is_symlink(dir));
   EXPECT_TRUE(fs::is_symlink(menu));
   for (const auto& [name, content] : InstallerHarness::ProductFiles()) {
     if (name == setup::kUninstaller) continue;  // the Windows folder's
-    EXPECT_EQ(TempRoot::ReadFile(files_there + "/" + name), content) << name;
+    EXPECT_EQ(TempRoot::ReadFile(dir + "/" + name), content) << name;
   }
   for (const char* link : {"Vantiro.lnk", "vnhelp.lnk", "ReadMe.lnk", "Uninstall.lnk"})
     EXPECT_TRUE(fs::is_regular_file(links_there + "/" + link)) << link;

@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "win/posix/host_io.h"
 #include "win/posix/paths.h"
 #include "win/posix/process_state.h"
+#include "win/temporary_files.h"
 
 namespace win {
 namespace {
@@ -97,18 +99,39 @@ bool CopyBytes(int in, int out, const Seen* seen) {
   }
 }
 
-// Writes a copy of the open file `in` (whose status is `source`) to a temporary file beside `target`,
-// flushes it and renames it over `target` (or, with `no_replace`, to `target` only when that is free),
-// handing the bytes to `seen` when given and asking `accept`, when given, before the rename. On failure
-// the temporary file is gone, `target` is as it was, and errno tells why (0: `accept` said no).
-bool CopyOpenFile(int in, const struct stat& source, const std::string& target, bool no_replace,
-                  const Seen* seen = nullptr, const Accept* accept = nullptr) {
-  posix::RemoveAbandonedTemporaries(target);
-  std::string temp = posix::TemporaryNameBeside(target);
-  int out = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);  // read back for `seen`
+// Removes the temporary files for `name` in the open folder `dir` whose writer is gone (host_io.h).
+void RemoveAbandonedTemporariesIn(int dir, const std::string& name) {
+  const int listed = dup(dir);
+  DIR* entries = listed < 0 ? nullptr : fdopendir(listed);
+  if (!entries) {
+    if (listed >= 0) close(listed);
+    return;
+  }
+  rewinddir(entries);
+  const std::string prefix = "." + name;
+  while (const dirent* entry = readdir(entries)) {
+    std::string_view found = entry->d_name;
+    if (found.substr(0, prefix.size()) != prefix) continue;
+    if (AbandonedTemporary(found.substr(prefix.size()))) unlinkat(dir, entry->d_name, 0);
+  }
+  closedir(entries);
+}
+
+// Writes a copy of the open file `in` (whose status is `source`) to a temporary file beside `name` in
+// the open folder `dir`, flushes it and renames it over `name` (or, with `no_replace`, to `name` only
+// when that is free), handing the bytes to `seen` when given and asking `accept`, when given, before the
+// rename. Everything goes relative to `dir`: a link put in the folder's place meanwhile is not followed.
+// What is installed from a copy is nobody else's to change: group and others lose write. On failure the
+// temporary file is gone, `name` is as it was, and errno tells why (0: `accept` said no).
+bool CopyOpenFileIn(int in, const struct stat& source, int dir, const std::string& name, bool no_replace,
+                    const Seen* seen = nullptr, const Accept* accept = nullptr) {
+  RemoveAbandonedTemporariesIn(dir, name);
+  const std::string temp = "." + name + NewTemporarySuffix();
+  // Read back for `seen`; a name someone else made meanwhile is refused, never opened.
+  int out = openat(dir, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (out < 0) return false;
   const timespec times[2] = {source.st_atim, source.st_mtim};  // Windows keeps the last-write time
-  bool ok = CopyBytes(in, out, seen) && fchmod(out, source.st_mode & 0777) == 0 &&
+  bool ok = CopyBytes(in, out, seen) && fchmod(out, source.st_mode & 0755) == 0 &&
             futimens(out, times) == 0 && fsync(out) == 0;
   int saved = errno;
   if (close(out) != 0 && ok) {
@@ -120,11 +143,11 @@ bool CopyOpenFile(int in, const struct stat& source, const std::string& target, 
     saved = 0;
   }
   if (ok) {
-    int renamed = no_replace ? renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE)
-                             : rename(temp.c_str(), target.c_str());
+    int renamed = no_replace ? renameat2(dir, temp.c_str(), dir, name.c_str(), RENAME_NOREPLACE)
+                             : renameat(dir, temp.c_str(), dir, name.c_str());
     if (renamed != 0 && no_replace && (errno == EINVAL || errno == ENOSYS)) {
       // The file system cannot rename without replacing: a hard link refuses an existing name too.
-      renamed = link(temp.c_str(), target.c_str());
+      renamed = linkat(dir, temp.c_str(), dir, name.c_str(), 0);
     }
     if (renamed != 0) {
       ok = false;
@@ -132,13 +155,27 @@ bool CopyOpenFile(int in, const struct stat& source, const std::string& target, 
     }
   }
   // After a plain rename `temp` no longer exists; after the link fallback it is the spare name.
-  if (!ok || no_replace) unlink(temp.c_str());
+  if (!ok || no_replace) unlinkat(dir, temp.c_str(), 0);
   if (!ok) {
     errno = saved;
     return false;
   }
-  posix::SyncParentFolder(target);
+  fsync(dir);
   return true;
+}
+
+// CopyOpenFileIn to the host path `target`, through its folder.
+bool CopyOpenFile(int in, const struct stat& source, const std::string& target, bool no_replace,
+                  const Seen* seen = nullptr, const Accept* accept = nullptr) {
+  int dir = open(posix::FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  const std::size_t slash = target.rfind('/');
+  bool ok = CopyOpenFileIn(in, source, dir, slash == std::string::npos ? target : target.substr(slash + 1),
+                           no_replace, seen, accept);
+  int saved = errno;
+  close(dir);
+  errno = saved;
+  return ok;
 }
 
 bool StatHost(const std::string& host, struct stat& st, bool follow) {
@@ -198,10 +235,7 @@ bool CopyWatched(const std::string& existing, const std::string& target, bool fa
     else if (S_ISDIR(own.st_mode))
       ok = FailWith(ERROR_ACCESS_DENIED);
   }
-  // What is installed from a copy is nobody else's to change: group and others lose write.
-  struct stat installed = source;
-  installed.st_mode &= ~mode_t{022};
-  if (ok && !CopyOpenFile(in, installed, target_host, fail_if_exists, seen, accept)) {
+  if (ok && !CopyOpenFile(in, source, target_host, fail_if_exists, seen, accept)) {
     ok = errno == 0 ? FailWith(ERROR_DATA_CHECKSUM_ERROR) : Fail(errno, posix::HostCall::kCopyFile);
   }
   close(in);
@@ -375,6 +409,107 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
   if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return FailWith(ERROR_ACCESS_DENIED);
   if (!posix::WriteFileAtomically(host, bytes)) return posix::FailOnPath(errno, host);
   return true;
+}
+
+// ---- HeldFolder: a descriptor of the folder opened with O_NOFOLLOW, and *at calls relative to it.
+
+namespace {
+
+// The host name of the entry `name` (Windows-1252) of the open folder `dir`: an existing entry matched
+// without regard to case, as a path is; else the name itself.
+std::string EntryName(int dir, const std::string& name) {
+  const std::string wanted = AnsiToUtf8(name);
+  const int listed = dup(dir);
+  DIR* entries = listed < 0 ? nullptr : fdopendir(listed);
+  if (!entries) {
+    if (listed >= 0) close(listed);
+    return wanted;
+  }
+  rewinddir(entries);
+  std::string found = wanted;
+  while (const dirent* entry = readdir(entries)) {
+    if (wanted == entry->d_name) {
+      found = wanted;
+      break;
+    }
+    if (strcasecmp(wanted.c_str(), entry->d_name) == 0) found = entry->d_name;
+  }
+  closedir(entries);
+  return found;
+}
+
+}  // namespace
+
+bool HeldFolder::Open(const std::string& path, bool checked) {
+  Close();
+  std::string host;
+  if (!MapToHost(path, host)) return false;
+  // Checked, the folder's own name is not followed: a link there is refused.
+  int fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (checked ? O_NOFOLLOW : 0));
+  if (fd < 0) {
+    const int error = errno;
+    // With O_DIRECTORY the kernel says ENOTDIR of a link, without it ELOOP.
+    struct stat own;
+    if (error == ELOOP || (error == ENOTDIR && lstat(host.c_str(), &own) == 0 && S_ISLNK(own.st_mode)))
+      return FailWith(ERROR_CANT_ACCESS_FILE);
+    return error == ENOENT ? posix::FailOnPath(error, host) : Fail(error, posix::HostCall::kOpenFolder);
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || (checked && st.st_uid != 0 && st.st_uid != geteuid())) {
+    close(fd);
+    return FailWith(ERROR_ACCESS_DENIED);
+  }
+  handle_ = fd;
+  path_ = path;
+  return true;
+}
+
+void HeldFolder::Close() {
+  if (handle_ < 0) return;
+  close(static_cast<int>(handle_));
+  handle_ = -1;
+  path_.clear();
+}
+
+bool HeldFolder::DeleteFileIn(const std::string& name) {
+  if (handle_ < 0) return FailWith(ERROR_INVALID_HANDLE);
+  const int dir = static_cast<int>(handle_);
+  const std::string host_name = EntryName(dir, name);
+  struct stat st;
+  if (fstatat(dir, host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Fail(errno);
+  if (S_ISDIR(st.st_mode)) return FailWith(ERROR_ACCESS_DENIED);
+  if (unlinkat(dir, host_name.c_str(), 0) != 0) return Fail(errno);
+  fsync(dir);
+  return true;
+}
+
+bool CopyFileBetween(HeldFolder& from, const std::string& name, HeldFolder& to,
+                     const std::string& target_name, const std::function<void(std::string_view)>& seen,
+                     const std::function<bool()>& accept) {
+  posix::InitialiseProcess();
+  if (from.handle_ < 0 || to.handle_ < 0) return FailWith(ERROR_INVALID_HANDLE);
+  const int source_dir = static_cast<int>(from.handle_), target_dir = static_cast<int>(to.handle_);
+  const std::string source_name = EntryName(source_dir, name),
+                    host_target = EntryName(target_dir, target_name);
+  // Not followed, and non-blocking, so that a pipe or device at the source cannot hang the open.
+  int in = openat(source_dir, source_name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (in < 0) return errno == ELOOP ? FailWith(ERROR_CANT_ACCESS_FILE) : Fail(errno);
+  struct stat source;
+  bool ok = fstat(in, &source) == 0 || Fail(errno);
+  if (ok && !S_ISREG(source.st_mode)) ok = FailWith(ERROR_ACCESS_DENIED);
+  // A second name: the bytes belong to a file elsewhere, which someone else may reach through it.
+  if (ok && source.st_nlink > 1) ok = FailWith(ERROR_CANT_ACCESS_FILE);
+  struct stat own;
+  if (ok && fstatat(target_dir, host_target.c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (own.st_dev == source.st_dev && own.st_ino == source.st_ino)
+      ok = FailWith(ERROR_SHARING_VIOLATION);  // the very file: a copy onto it would empty it
+    else if (S_ISDIR(own.st_mode))
+      ok = FailWith(ERROR_ACCESS_DENIED);
+  }
+  if (ok && !CopyOpenFileIn(in, source, target_dir, host_target, false, &seen, accept ? &accept : nullptr))
+    ok = errno == 0 ? FailWith(ERROR_DATA_CHECKSUM_ERROR) : Fail(errno, posix::HostCall::kCopyFile);
+  close(in);
+  return ok;
 }
 
 bool FolderLock::TryAcquire(const std::string& folder) {

@@ -170,5 +170,67 @@ TEST_F(HostFilesTest, FolderLockDiesWithItsHolder) {
   close(ready[1]);
 }
 
+// A held folder: what happens inside it goes to the folder that was opened, even once its name leads
+// elsewhere; a link is refused where setup expects a folder or a file of its own.
+TEST_F(HostFilesTest, AHeldFolderSwappedForALinkIsNotFollowed) {
+  namespace fs = std::filesystem;
+  TempRoot::WriteFile(c_ + "/src/a.txt", "product");
+  TempRoot::WriteFile(c_ + "/elsewhere/old.doc", "someone's");
+  HeldFolder from, to;
+  ASSERT_TRUE(from.Open("C:\\src", false));
+  ASSERT_TRUE(to.Open("C:\\dst", true));
+  TempRoot::WriteFile(c_ + "/dst/old.doc", "installed earlier");
+  // Between two steps someone renames the folder away and puts a link to another in its place.
+  fs::rename(c_ + "/dst", c_ + "/moved");
+  fs::create_directory_symlink(c_ + "/elsewhere", c_ + "/dst");
+
+  std::string seen;
+  ASSERT_TRUE(CopyFileBetween(from, "a.txt", to, "a.txt", [&](std::string_view piece) { seen += piece; }));
+  EXPECT_EQ(seen, "product");
+  ASSERT_TRUE(to.DeleteFileIn("old.doc"));
+  EXPECT_EQ(TempRoot::ReadFile(c_ + "/moved/a.txt"), "product");
+  EXPECT_FALSE(TempRoot::Exists(c_ + "/moved/old.doc"));
+  EXPECT_FALSE(TempRoot::Exists(c_ + "/elsewhere/a.txt"));
+  EXPECT_EQ(TempRoot::ReadFile(c_ + "/elsewhere/old.doc"), "someone's");
+  EXPECT_EQ(EntriesIn(c_ + "/moved"), 1);  // no temporary left behind
+
+  // Opened now, the link is refused; started in, it is followed (the folder the person chose).
+  HeldFolder again;
+  EXPECT_FALSE(again.Open("C:\\dst", true));
+  EXPECT_EQ(GetLastError(), ERROR_CANT_ACCESS_FILE);
+  EXPECT_TRUE(again.Open("C:\\dst", false));
+}
+
+TEST_F(HostFilesTest, ASourceThatIsALinkOrHasASecondNameIsRefusedAndKept) {
+  namespace fs = std::filesystem;
+  TempRoot::WriteFile(c_ + "/secret.txt", "for the administrators");
+  fs::create_symlink(c_ + "/secret.txt", c_ + "/src/symbolic.txt");
+  fs::create_hard_link(c_ + "/secret.txt", c_ + "/src/hard.txt");
+  TempRoot::WriteFile(c_ + "/src/plain.txt", "plain");
+  HeldFolder from, to;
+  ASSERT_TRUE(from.Open("C:\\src", false));
+  ASSERT_TRUE(to.Open("C:\\dst", true));
+  for (const char* name : {"symbolic.txt", "hard.txt"}) {
+    SCOPED_TRACE(name);
+    bool called = false;
+    EXPECT_FALSE(CopyFileBetween(from, name, to, name, [&](std::string_view) { called = true; }));
+    EXPECT_EQ(GetLastError(), ERROR_CANT_ACCESS_FILE);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(TempRoot::ReadFile(c_ + "/src/" + name), "for the administrators");
+  }
+  EXPECT_EQ(EntriesIn(c_ + "/dst"), 0);
+  EXPECT_TRUE(CopyFileBetween(from, "PLAIN.TXT", to, "plain.txt", [](std::string_view) {}));  // any case
+  EXPECT_EQ(TempRoot::ReadFile(c_ + "/dst/plain.txt"), "plain");
+}
+
+TEST_F(HostFilesTest, AFolderAnotherUserOwnsIsNotHeldForInstalling) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+  ASSERT_EQ(chown((c_ + "/dst").c_str(), 65534, 65534), 0);
+  HeldFolder folder;
+  EXPECT_FALSE(folder.Open("C:\\dst", true));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(folder.Open("C:\\dst", false));
+}
+
 }  // namespace
 }  // namespace win

@@ -10,6 +10,7 @@
 #include "win/hex.h"
 #include "win/paths.h"
 #include "win/win32/temporary_files.h"
+#include "win/win32/trusted_accounts.h"
 
 // The Windows headers come last, <windows.h> first among them, then the undef header (see
 // undef_windows.h).
@@ -38,6 +39,12 @@ class Handle {
   ~Handle() { Close(); }
   bool Valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
   ::HANDLE get() const { return h_; }
+  // Hands the handle over to the caller, who closes it.
+  ::HANDLE Release() {
+    ::HANDLE h = h_;
+    h_ = INVALID_HANDLE_VALUE;
+    return h;
+  }
   bool Close() {
     if (!Valid()) return true;
     ::DWORD saved = ::GetLastError();
@@ -351,6 +358,124 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
     ::SetLastError(error);
   }
   return ok;
+}
+
+// ---- HeldFolder
+// The folder is opened without FILE_SHARE_DELETE, so that while it is held nobody renames or deletes it
+// (and Windows renames no folder above one with open handles); a reparse point there (a junction, a
+// symbolic link) is refused, by its attributes before the open and by the open handle's after it. The
+// files in it are reached by their path below the held folder, and a link at such a name is refused
+// or, for a delete, deleted itself. (Wine shows a Unix link to a folder as a reparse point; a Unix link
+// to a file it follows for every caller, and only the file's number of names tells.)
+
+namespace {
+
+std::wstring WidePath(const std::string& path) {
+  int n = ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n > 0 ? n : 1), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), n);
+  wide.resize(wide.size() - 1);
+  return wide;
+}
+
+bool IsReparsePoint(::DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+  return folder + (EndsWithSeparator(folder) ? "" : "\\") + name;
+}
+
+// True when the owner of the open `h` is one the installation's folders may have.
+bool OwnedByTrusted(::HANDLE h) {
+  ::PSID owner = nullptr;
+  ::PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                        &descriptor) != ERROR_SUCCESS)
+    return false;
+  const bool trusted = win32::TrustedAccount(owner);
+  ::LocalFree(descriptor);
+  return trusted;
+}
+
+}  // namespace
+
+bool HeldFolder::Open(const std::string& path, bool checked) {
+  Close();
+  const std::wstring wide = WidePath(path);
+  const ::DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return FailWith(ERROR_DIRECTORY);
+  if (checked && IsReparsePoint(attributes)) return FailWith(ERROR_CANT_ACCESS_FILE);
+  Handle folder(::CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY | READ_CONTROL,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!folder.Valid()) return false;
+  ::BY_HANDLE_FILE_INFORMATION info;
+  if (!Identity(folder.get(), info)) return false;
+  if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return FailWith(ERROR_DIRECTORY);
+  if (checked) {
+    if (IsReparsePoint(info.dwFileAttributes)) return FailWith(ERROR_CANT_ACCESS_FILE);
+    if (!OwnedByTrusted(folder.get())) return FailWith(ERROR_ACCESS_DENIED);
+    // Looked at again now that it is held: the name may have been swapped between the two looks.
+    if (IsReparsePoint(::GetFileAttributesW(wide.c_str()))) return FailWith(ERROR_CANT_ACCESS_FILE);
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(folder.Release());
+  path_ = path;
+  return true;
+}
+
+void HeldFolder::Close() {
+  if (handle_ < 0) return;
+  ::CloseHandle(reinterpret_cast<::HANDLE>(handle_));
+  handle_ = -1;
+  path_.clear();
+}
+
+bool HeldFolder::DeleteFileIn(const std::string& name) {
+  if (handle_ < 0) return FailWith(ERROR_INVALID_HANDLE);
+  // DeleteFileW removes a link at the name itself, never what it points to.
+  const std::wstring path = LongPath(InFolder(path_, name));
+  const ::DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+      !IsReparsePoint(attributes))
+    return FailWith(ERROR_ACCESS_DENIED);
+  if (IsReparsePoint(attributes) && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return ::RemoveDirectoryW(path.c_str()) != 0;  // a junction or folder link: the link goes, not its target
+  return ::DeleteFileW(path.c_str()) != 0;
+}
+
+bool CopyFileBetween(HeldFolder& from, const std::string& name, HeldFolder& to,
+                     const std::string& target_name, const std::function<void(std::string_view)>& seen,
+                     const std::function<bool()>& accept) {
+  if (from.handle_ < 0 || to.handle_ < 0) return FailWith(ERROR_INVALID_HANDLE);
+  const std::wstring source_path = LongPath(InFolder(from.path_, name));
+  const ::DWORD attributes = ::GetFileAttributesW(source_path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if (IsReparsePoint(attributes)) return FailWith(ERROR_CANT_ACCESS_FILE);
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FailWith(ERROR_ACCESS_DENIED);
+  Handle in(::CreateFileW(source_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!in.Valid()) return false;
+  ::BY_HANDLE_FILE_INFORMATION source;
+  if (!Identity(in.get(), source)) return false;
+  // A link opened as itself, or a file with a second name: the bytes are another file's.
+  if (IsReparsePoint(source.dwFileAttributes) || source.nNumberOfLinks > 1)
+    return FailWith(ERROR_CANT_ACCESS_FILE);
+  if (source.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return FailWith(ERROR_ACCESS_DENIED);
+  const std::string target = InFolder(to.path_, target_name);
+  const ::DWORD target_attributes = ::GetFileAttributesW(LongPath(target).c_str());
+  if (target_attributes != INVALID_FILE_ATTRIBUTES) {
+    Handle other(OpenForIdentity(target));
+    ::BY_HANDLE_FILE_INFORMATION info;
+    if (other.Valid() && Identity(other.get(), info) && SameIdentity(info, source))
+      return FailWith(ERROR_SHARING_VIOLATION);
+    if ((target_attributes & FILE_ATTRIBUTE_DIRECTORY) && !IsReparsePoint(target_attributes))
+      return FailWith(ERROR_ACCESS_DENIED);
+  }
+  // The temporary is made new (never through a name someone put there) and moved over the target's
+  // name, which replaces a link there rather than writing through it.
+  return CopyOpenFile(in.get(), target, false, &seen, accept ? &accept : nullptr);
 }
 
 // ---- FolderLock
