@@ -3,7 +3,9 @@
 # folder (under Wine a Unix link to a folder shows as a reparse point); setup refuses it as a failed copy,
 # writes nothing where it points, and the product folder keeps every file. Second run, into a real
 # folder: readme.txt in the product folder is a second name (a hard link) of a file only the
-# administrators should read; it is named as not installed and stays, and the rest installs.
+# administrators should read; it is named as not installed and stays, and the rest installs. That file
+# holds the very bytes the product ships, so that the catalogue's check passes it and only the second
+# name refuses it.
 source "$(dirname "$0")/lib.sh"
 
 e2e_session
@@ -25,7 +27,7 @@ expect_eq "the product folder" "$(cd "$ORIGINAL" && sha256sum * | sort)" "$(cd "
 
 rm "$(host_path 'C:\Program Files\Vantiro')"
 SECRET=$(host_path 'C:\secret.txt')
-echo "only for the administrators" >"$SECRET"
+cp "$ORIGINAL/readme.txt" "$SECRET"
 rm "$PRODUCT/readme.txt"
 ln "$SECRET" "$PRODUCT/readme.txt"
 session_run_setup
@@ -43,5 +45,5 @@ expect_setup_ends
 DIR=$(host_path 'C:\Program Files\Vantiro')
 expect_absent "$DIR/readme.txt" "a readme.txt copied from the hard link"
 expect_same_file "$ORIGINAL/vantro.exe" "$DIR/vantro.exe" "the installed main program"
-expect_eq "the hard link in the product folder" "only for the administrators" "$(cat "$PRODUCT/readme.txt")"
+[ "$PRODUCT/readme.txt" -ef "$SECRET" ] || fail "the hard link in the product folder should stay as it was"
 echo "PASS $E2E_TEST"
