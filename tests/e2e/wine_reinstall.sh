@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Under Wine: setup.exe run a second time over its own installation, as a person installs an update. The
-# first run installs with the desktop icon ticked and the sign-up skipped; the second, from a product
-# folder whose release notes changed, installs to the same folder with the icon ticked again and sends
-# the notice. Afterwards the folder holds the second product's files, the registry the same records,
-# the desktop exactly one Vantiro.lnk and the Start Menu folder its four links, nothing twice.
+# first run installs with the desktop icon ticked and the sign-up skipped; the second, from a fresh copy
+# of the same product (setup.exe installs only the files its catalogue names, so a changed file would be
+# refused: test_changed_product shows that), installs to the same folder with the icon ticked again and
+# sends the notice. Afterwards the folder holds the product's files, the second product folder is empty,
+# the registry has the same records, the desktop exactly one Vantiro.lnk and the Start Menu folder its
+# four links, nothing twice.
 source "$(dirname "$0")/lib.sh"
 [ -n "$E2E_WINE" ] || { echo "usage: bash $0 WINDOWS_BUILD_DIR   (holding setup.exe)" >&2; exit 2; }
 
@@ -30,9 +32,8 @@ expect_installed "$DIR"
 first_readme=$(host_path "$DIR\\readme.txt")
 cmp -s "$ORIGINAL/readme.txt" "$first_readme" || fail "the first run's release notes did not arrive"
 
-# The update: the same product, with release notes of its own.
+# The product again, over its own installation.
 platform_make_product
-printf 'Update: the lists load faster.\r\n' >>"$PRODUCT/readme.txt"
 rm -rf "$ORIGINAL"
 cp -a "$PRODUCT" "$ORIGINAL"
 install_with_icon "update@example.org"
