@@ -49,7 +49,7 @@ source scripts/demo/session.sh
 session_platform wine
 work=$bigtmp/bench-windows
 rm -rf "$work"
-trap 'session_stop; rm -rf "$work"' EXIT
+trap 'session_stop; rm -rf "$work" "${bench_product:-}"' EXIT
 
 # The peer installer, both architectures (the licence text is setup.exe's own).
 peer_dir=$work/peer
@@ -76,7 +76,7 @@ echo "Windows figures: $bench_arch; ${probe#runs-32bit: }"
 payload=$bigtmp/payload-512M.bin
 [[ -f $payload ]] || { head -c 512M /dev/urandom >"$payload.part" && mv "$payload.part" "$payload"; }
 source scripts/demo/product.sh # make_product
-bench_product=$work/product
+bench_product=$bigtmp/bench-windows-product # outside $work: the session makes its own product folder there
 make_product "$bench_product" "$payload" "$repo/build-win64/vantiro_window.exe"
 bench_build=${bench_setup%/setup.exe}-bench
 for arch in i686:build-win32:MinSizeRel x86_64:build-win64:RelWithDebInfo; do
